@@ -1,0 +1,43 @@
+// Tolerant readers over RapidJSON values, and small JSON writing helpers.
+// Absent and null mean the same; a value of the wrong type reads as absent.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <rapidjson/document.h>
+
+namespace tivra::json {
+
+using Value = rapidjson::Value;
+
+// The member's value when v is an object holding key with a non-null value, else nullptr.
+const Value* get(const Value& v, const char* key);
+const Value* get(const Value* v, const char* key);
+
+std::optional<std::string> str(const Value* v);  // strings only
+std::optional<double> num(const Value* v);       // finite numbers only
+std::optional<long long> integer(const Value* v);  // numbers with no fractional part
+bool isTrue(const Value* v);                     // exactly true
+std::vector<std::string> strList(const Value* v);  // the strings of a list; other items skipped
+
+inline std::optional<std::string> str(const Value& o, const char* k) { return str(get(o, k)); }
+inline std::optional<double> num(const Value& o, const char* k) { return num(get(o, k)); }
+inline std::optional<long long> integer(const Value& o, const char* k) { return integer(get(o, k)); }
+inline bool isTrue(const Value& o, const char* k) { return isTrue(get(o, k)); }
+inline std::vector<std::string> strList(const Value& o, const char* k) { return strList(get(o, k)); }
+// A string that is present and not empty.
+std::optional<std::string> text(const Value& o, const char* k);
+
+// Parses text; nullopt-like: returns false and sets *error on malformed JSON.
+bool parse(std::string_view text, rapidjson::Document& doc, std::string* error = nullptr);
+
+// JSON string literal of UTF-8 text, with quotes.
+std::string quote(std::string_view s);
+// JSON number text (JavaScript's shortest form; non-finite numbers are null, as JSON.stringify does).
+std::string number(double x);
+// A value serialised back to compact JSON text.
+std::string write(const Value& v);
+
+}  // namespace tivra::json
