@@ -24,6 +24,17 @@ std::string jsString(double x) {
   return std::string(sb.Finalize());
 }
 
+std::string jsPlainString(double x) {
+  if (!std::isfinite(x)) return jsString(x);
+  // Decimal notation over the whole double range: at most 309 integer digits or 324 decimals.
+  char buf[400];
+  dc::StringBuilder sb(buf, sizeof buf);
+  static const dc::DoubleToStringConverter conv(dc::DoubleToStringConverter::UNIQUE_ZERO, "Infinity", "NaN", 'e',
+                                                 -400, 400, 0, 0);
+  conv.ToShortest(x, &sb);
+  return std::string(sb.Finalize());
+}
+
 std::string jsToFixed(double x, int digits) {
   if (digits < 0) digits = 0;
   if (digits > 100) digits = 100;

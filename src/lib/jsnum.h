@@ -12,6 +12,10 @@ double jsRound(double x);
 // Number#toString(10): the shortest text that reads back as x ("0.1", "1e+21", "NaN").
 std::string jsString(double x);
 
+// The shortest decimal that reads back as x, always written without an exponent
+// ("0.0000001", "1000000000000000000000"); "NaN", "Infinity" and "-Infinity" as JavaScript writes them.
+std::string jsPlainString(double x);
+
 // Number#toFixed(digits), digits 0..100: exact decimal value of x, halves away from zero.
 std::string jsToFixed(double x, int digits);
 

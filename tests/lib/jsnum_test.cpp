@@ -49,3 +49,11 @@ TEST(JsNum, NumberAndParseFloat) {
   EXPECT_FALSE(jsTruthy(NAN));
   EXPECT_TRUE(jsTruthy(-1));
 }
+
+TEST(JsNum, PlainTextNeverUsesAnExponent) {
+  struct { double in; const char* out; } cases[] = {
+      {0.0000001, "0.0000001"}, {1e21, "1000000000000000000000"}, {4.1000000000000005, "4.1000000000000005"},
+      {-0.0, "0"}, {-0.00025, "-0.00025"}, {12.5, "12.5"}, {NAN, "NaN"}, {-INFINITY, "-Infinity"},
+  };
+  for (auto& c : cases) EXPECT_EQ(jsPlainString(c.in), c.out);
+}
