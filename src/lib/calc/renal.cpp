@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lib/calc/round.h"
 #include "lib/jsnum.h"
 #include "lib/regex.h"
 
@@ -13,7 +14,6 @@ const std::vector<std::string> RENAL_NEEDS_CRCL = {"apixaban", "rivaroxaban", "e
 
 namespace {
 
-double round1(double x) { return jsRound(x * 10) / 10; }
 
 bool has(const std::vector<std::string>& v, const std::string& s) {
   return std::find(v.begin(), v.end(), s) != v.end();
@@ -262,7 +262,7 @@ RenalResult renalFor(const RenalEntry& entry, const RenalPatient& p, const Renal
     if (r.applies && !r.need && covers) {
       r.badge = RenalBadgeLine{bd.text, bd.sources};
     } else if (r.applies && r.need && !r.dialysis && entry.basis != "egfr" && s.crclBySex && bd.below &&
-               (*s.crclBySex)[0] < *bd.below) {
+               s.crclBySex->first < *bd.below) {
       r.badge = RenalBadgeLine{bd.text, bd.sources};
       r.crclRange = s.crclBySex;
     }

@@ -1,16 +1,17 @@
 // The kidney rule file (data/renal.json): its records, its reader and the index by drug id.
 // Bands, dialysis records and criteria carry the regimen changes that the renal rules apply.
 #pragma once
-#include <array>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "lib/calc/round.h"
+
 namespace tivra {
 
-using RenalSpan = std::array<double, 2>;  // [low, high]; a single number has equal ends
+using RenalSpan = Pair;  // [low, high]; a single number has equal ends
 
 // The changes a band, a dialysis record or a criterion makes to a regimen; every field optional.
 struct RenalRx {
