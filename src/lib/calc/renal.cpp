@@ -98,7 +98,7 @@ RenalStatus renalStatus(const RenalPatient& p) {
     if (needs.size() == 1 && needs[0] == "성별") {
       auto f = cockcroftGault(years, p.weightKg, p.scrMgDl, std::string("F"));
       auto m = cockcroftGault(years, p.weightKg, p.scrMgDl, std::string("M"));
-      if (f && m) s.crclBySex = RenalSpan{*f, *m};
+      if (f && m) s.crclBySex = Pair{*f, *m};
     }
     return s;
   }

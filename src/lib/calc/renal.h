@@ -30,7 +30,7 @@ struct RenalStatus {
   std::optional<double> egfr, crcl;
   std::optional<std::string> crclNeeds;
   std::optional<std::vector<std::string>> missing;
-  std::optional<RenalSpan> crclBySex;  // [female, male]
+  std::optional<Pair> crclBySex;  // [female, male]
 };
 
 struct RenalValue {
@@ -57,7 +57,7 @@ struct RenalResult {
   std::optional<RenalBand> band;
   std::optional<double> value;
   std::optional<RenalBadgeLine> badge;
-  std::optional<RenalSpan> crclRange;
+  std::optional<Pair> crclRange;
 };
 
 std::optional<double> cockcroftGault(std::optional<double> ageYears, std::optional<double> weightKg,

@@ -10,23 +10,13 @@ namespace {
 
 using json::Value;
 
-std::optional<RenalSpan> readSpan(const Value* v) {
-  if (!v) return std::nullopt;
-  if (auto n = json::num(v)) return RenalSpan{*n, *n};
-  if (v->IsArray() && v->Size() == 2) {
-    auto a = json::num(&(*v)[0]), b = json::num(&(*v)[1]);
-    if (a && b) return RenalSpan{*a, *b};
-  }
-  return std::nullopt;
-}
-
 std::optional<RenalRx> readRx(const Value* v) {
   if (!v || !v->IsObject()) return std::nullopt;
   RenalRx rx;
   rx.regimenRef = json::text(*v, "regimen_ref");
-  rx.mgPerDose = readSpan(json::get(*v, "mg_per_dose"));
-  rx.timesPerDay = readSpan(json::get(*v, "times_per_day"));
-  rx.intervalH = readSpan(json::get(*v, "interval_h"));
+  rx.mgPerDose = rangeOf(*v, "mg_per_dose");
+  rx.timesPerDay = rangeOf(*v, "times_per_day");
+  rx.intervalH = rangeOf(*v, "interval_h");
   rx.firstDose = json::num(*v, "first_dose");
   rx.maxMgPerDose = json::num(*v, "max_mg_per_dose");
   rx.maxMgPerDay = json::num(*v, "max_mg_per_day");

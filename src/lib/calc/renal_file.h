@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "lib/calc/round.h"
+#include "lib/range.h"
 
 namespace tivra {
 
-using RenalSpan = Pair;  // [low, high]; a single number has equal ends
 
 // The changes a band, a dialysis record or a criterion makes to a regimen; every field optional.
 struct RenalRx {
   std::optional<std::string> regimenRef;
-  std::optional<RenalSpan> mgPerDose, timesPerDay, intervalH;
+  NumRange mgPerDose, timesPerDay, intervalH;  // number or range, read by rangeOf
   std::optional<double> firstDose, maxMgPerDose, maxMgPerDay, doseFraction, minIntervalH, maxDurationDays;
 };
 

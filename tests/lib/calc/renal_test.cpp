@@ -101,7 +101,7 @@ TEST(Renal, StatusCollectsWhatTheClearanceNeeds) {
   EXPECT_FALSE(s.crcl.has_value());
   EXPECT_EQ(s.crclNeeds, "성별");
   EXPECT_EQ(s.missing, (std::vector<std::string>{"성별"}));
-  EXPECT_EQ(s.crclBySex, (RenalSpan{24.8, 29.2}));
+  EXPECT_EQ(s.crclBySex, (Pair{24.8, 29.2}));
 
   RenalPatient estimated = adult(2.5);
   estimated.weightEstimated = true;
@@ -217,7 +217,7 @@ TEST(Renal, BadgeAndSexRange) {
   auto r = renalFor(vanco, p);
   ASSERT_TRUE(r.badge.has_value());
   EXPECT_EQ(r.badge->text, "TDM 권장");
-  EXPECT_EQ(r.crclRange, (RenalSpan{24.8, 29.2}));
+  EXPECT_EQ(r.crclRange, (Pair{24.8, 29.2}));
   EXPECT_TRUE(renalFor(vanco, egfrOnly(49.9)).badge.has_value());
   EXPECT_FALSE(renalFor(vanco, egfrOnly(50)).badge.has_value());
   RenalPatient d;
@@ -241,7 +241,7 @@ TEST(Renal, Dialysis) {
   r = renalFor(*index().get("lev"), d, {"rx", std::string("r1")});
   EXPECT_EQ(r.action, "reduce");
   EXPECT_EQ(r.text, "투석 후 추가");
-  EXPECT_EQ(r.rx->mgPerDose, (RenalSpan{500, 500}));
+  EXPECT_EQ(r.rx->mgPerDose, NumRange::of(500));
   // A regimen with its own group takes the group's dialysis record, even when it has none.
   r = renalFor(*index().get("lev"), d, {"rx", std::string("r2")});
   EXPECT_EQ(r.text, "r2 간격 — 투석 자료 없음, 가장 낮은 구간");
@@ -285,7 +285,7 @@ TEST(Renal, Criteria) {
   auto r = renalFor(apx, p);
   EXPECT_EQ(r.criteria.size(), 1u);
   EXPECT_EQ(r.action, "reduce");
-  EXPECT_EQ(r.rx->mgPerDose, (RenalSpan{2.5, 2.5}));
+  EXPECT_EQ(r.rx->mgPerDose, NumRange::of(2.5));
   EXPECT_EQ(r.sources, (std::vector<std::string>{"S9"}));
 
   RenalPatient est = adult(1.0, 55, "M", 82 * 12);
