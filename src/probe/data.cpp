@@ -1,0 +1,33 @@
+#include "probe/data.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+namespace tivra::probe {
+
+AppDataResult loadDataDir(const std::string& dir) {
+  std::map<std::string, std::string> files;
+  for (auto& f : dataFiles()) {
+    std::string name(f.path);
+    name = name.substr(name.find('/') + 1);  // "data/drugs.json" -> "drugs.json"
+    std::ifstream in(dir + "/" + name, std::ios::binary);
+    if (!in) continue;
+    std::ostringstream text;
+    text << in.rdbuf();
+    files.emplace(f.key, std::move(text).str());
+  }
+  return readAppData(files);
+}
+
+const AppData& probeData(Context& ctx) {
+  if (!ctx.data) {
+    AppDataResult r = loadDataDir(ctx.dataDir);
+    if (!r.ok()) throw std::runtime_error(r.error);
+    ctx.data = std::const_pointer_cast<AppData>(r.data);
+  }
+  return *static_cast<const AppData*>(ctx.data.get());
+}
+
+}  // namespace tivra::probe
