@@ -16,24 +16,24 @@ void checkFlow(UpdateHost& host, UpdateFlags& flags, const std::string& reason) 
   flags.lastCheckSecs.exchange(host.nowUnixSecs());
   const std::string prefix = reason + ": ";
   auto updater = host.newUpdater();
-  if (!updater) return logUpdate(host, prefix + "updater init failed: " + updater.error());
+  if (!updater) return host.logUpdate(prefix + "updater init failed: " + updater.error());
   auto found = updater.value()->check();
-  if (!found) return logUpdate(host, prefix + "check failed: " + found.error());
-  if (!found.value()) return logUpdate(host, prefix + "latest");
+  if (!found) return host.logUpdate(prefix + "check failed: " + found.error());
+  if (!found.value()) return host.logUpdate(prefix + "latest");
   const UpdateRecord& record = *found.value();
-  logUpdate(host, prefix + "found " + record.version + " (current " + record.currentVersion + ")");
+  host.logUpdate(prefix + "found " + record.version + " (current " + record.currentVersion + ")");
 
-  if (host.nowUnixSecs() < flags.snoozeUntilSecs.load()) return logUpdate(host, prefix + "snoozed (나중에)");
+  if (host.nowUnixSecs() < flags.snoozeUntilSecs.load()) return host.logUpdate(prefix + "snoozed (나중에)");
 
   if (!host.askUser(updateDialog(record.version, record.currentVersion, host.mainWindowVisible()))) {
     uint64_t now = host.nowUnixSecs();
     uint64_t until = now > std::numeric_limits<uint64_t>::max() - kSnoozeSecs ? now : now + kSnoozeSecs;
     flags.snoozeUntilSecs.exchange(until);
-    return logUpdate(host, prefix + "user chose later");
+    return host.logUpdate(prefix + "user chose later");
   }
   Status step = downloadAndInstall(*updater.value(), record);
-  if (!step) return logUpdate(host, prefix + "install failed: " + step.error());
-  logUpdate(host, prefix + "installed — restart");
+  if (!step) return host.logUpdate(prefix + "install failed: " + step.error());
+  host.logUpdate(prefix + "installed — restart");
   host.restart();
 }
 
@@ -55,15 +55,16 @@ UpdateDialog updateDialog(const std::string& version, const std::string& current
   return d;
 }
 
-void maybeCheckUpdate(UpdateHost& host, UpdateFlags& flags, const std::string& reason, uint64_t minIntervalSecs) {
+void maybeCheckUpdate(const std::shared_ptr<UpdateHost>& host, UpdateFlags& flags, const std::string& reason,
+                      uint64_t minIntervalSecs) {
   if (minIntervalSecs != 0) {
-    uint64_t now = host.nowUnixSecs();
+    uint64_t now = host->nowUnixSecs();
     uint64_t last = flags.lastCheckSecs.load();
     uint64_t elapsed = now > last ? now - last : 0;
     if (elapsed < minIntervalSecs) return;
   }
   if (flags.checking.exchange(true)) return;
-  if (!host.spawnDetached([&host, &flags, reason] { runUpdateCheck(host, flags, reason); }))
+  if (!host->spawnDetached([host, &flags, reason] { runUpdateCheck(*host, flags, reason); }))
     flags.checking.exchange(false);  // no thread: the next trigger may try again
 }
 
@@ -77,11 +78,11 @@ void runUpdateCheck(UpdateHost& host, UpdateFlags& flags, const std::string& rea
   }
 }
 
-void runPeriodicUpdateChecks(UpdateHost& host, UpdateFlags& flags) {
-  host.sleepSecs(kFirstCheckDelaySecs);
+void runPeriodicUpdateChecks(const std::shared_ptr<UpdateHost>& host, UpdateFlags& flags) {
+  host->sleepSecs(kFirstCheckDelaySecs);
   maybeCheckUpdate(host, flags, "startup", 0);
   for (;;) {
-    host.sleepSecs(kCheckPeriodSecs);
+    host->sleepSecs(kCheckPeriodSecs);
     maybeCheckUpdate(host, flags, "periodic", 0);
   }
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "update_host.h"
@@ -30,14 +31,15 @@ UpdateFlags& processUpdateFlags();
 UpdateDialog updateDialog(const std::string& version, const std::string& current, bool parentMain);
 
 // The gate: returns at once; starts a check thread unless one runs or, with a non-zero interval,
-// the last check started less than minIntervalSecs ago. Callable from any thread.
-void maybeCheckUpdate(UpdateHost& host, UpdateFlags& flags, const std::string& reason, uint64_t minIntervalSecs);
+// the last check started less than minIntervalSecs ago. Callable from any thread; the check
+// thread keeps its own reference to host.
+void maybeCheckUpdate(const std::shared_ptr<UpdateHost>& host, UpdateFlags& flags, const std::string& reason, uint64_t minIntervalSecs);
 
 // The check thread's body: one automatic check to its end, then CHECKING released.
 void runUpdateCheck(UpdateHost& host, UpdateFlags& flags, const std::string& reason);
 
 // The timer thread's body: "startup" after 5 s, then "periodic" every 21600 s. Never returns
 // (unless host.sleepSecs throws).
-void runPeriodicUpdateChecks(UpdateHost& host, UpdateFlags& flags);
+void runPeriodicUpdateChecks(const std::shared_ptr<UpdateHost>& host, UpdateFlags& flags);
 
 }  // namespace tivra::update

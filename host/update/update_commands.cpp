@@ -25,15 +25,15 @@ CommandAnswer checkUpdateCommand(UpdateHost& host) {
   if (!updater) return fail(updater.error());
   auto found = updater.value()->check();
   if (!found) {
-    logUpdate(host, "check(manual) failed: " + found.error());
+    host.logUpdate("check(manual) failed: " + found.error());
     return fail(found.error());
   }
   if (!found.value()) {
-    logUpdate(host, "check(manual) latest");
+    host.logUpdate("check(manual) latest");
     return answer("null");
   }
   const UpdateRecord& record = *found.value();
-  logUpdate(host, "check(manual) found " + record.version);
+  host.logUpdate("check(manual) found " + record.version);
   return answer(updateInfoJson(record));
 }
 
@@ -46,10 +46,10 @@ std::optional<CommandAnswer> installUpdateCommand(UpdateHost& host) {
   const UpdateRecord& record = *found.value();
   Status step = downloadAndInstall(*updater.value(), record);
   if (!step) {
-    logUpdate(host, "install(manual) failed: " + step.error());
+    host.logUpdate("install(manual) failed: " + step.error());
     return fail(step.error());
   }
-  logUpdate(host, "install(manual) ok — restart");
+  host.logUpdate("install(manual) ok — restart");
   host.restart();
   return std::nullopt;
 }

@@ -1,15 +1,9 @@
-// The update log and the clock as the update flows reach them through the host.
+// The system clock as the update flows read it.
 #include "update_host.h"
 
 #include <chrono>
 
-#include "update_log.h"
-
 namespace tivra::update {
-
-void logUpdate(UpdateHost& host, const std::string& message) {
-  appendUpdateLog(host.dataDir(), host.nowUnixSecs(), message);
-}
 
 uint64_t systemUnixSecs() {
   auto secs = std::chrono::duration_cast<std::chrono::seconds>(

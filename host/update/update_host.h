@@ -1,9 +1,8 @@
 // What the update flows need from the host around them: clock and sleep, detached threads, the
-// data directory, the main window's visibility, the update dialog, a new update client, restart.
+// update log, the main window's visibility, the update dialog, a new update client, restart.
 // The platform layer implements it; tests use a fake.
 #pragma once
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,8 +30,9 @@ class UpdateHost {
   virtual void sleepSecs(uint64_t secs) = 0;
   // Runs body on a new detached thread; false when no thread could be made.
   virtual bool spawnDetached(std::function<void()> body) = 0;
-  // The application data directory (home of the update log); none when it cannot be told.
-  virtual std::optional<std::filesystem::path> dataDir() = 0;
+  // Appends one line with message to the update log of the application data directory;
+  // never fails towards the caller.
+  virtual void logUpdate(const std::string& message) = 0;
   // Whether window "main" exists and reports itself visible (a failed query counts as not visible).
   virtual bool mainWindowVisible() = 0;
   // Shows the dialog from the event loop and blocks the calling thread until it is answered:
@@ -44,9 +44,6 @@ class UpdateHost {
   // on a real host.
   virtual void restart() = 0;
 };
-
-// Appends message to the update log of host's data directory.
-void logUpdate(UpdateHost& host, const std::string& message);
 
 // The system clock as whole Unix seconds, 0 before 1970.
 uint64_t systemUnixSecs();

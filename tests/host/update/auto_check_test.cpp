@@ -9,16 +9,17 @@ using namespace tivra::update::testing;
 using Lines = std::vector<std::string>;
 
 TEST(UpdateGate, OneCheckAtATimeAndAnIntervalForShows) {
-  FakeHost host;
+  auto host_ = std::make_shared<FakeHost>();
+  FakeHost& host = *host_;
   UpdateFlags flags;
   // The first show passes although no check ran yet.
-  maybeCheckUpdate(host, flags, "show", kShowCheckIntervalSecs);
+  maybeCheckUpdate(host_, flags, "show", kShowCheckIntervalSecs);
   EXPECT_EQ(host.threads.size(), 1u);
   EXPECT_TRUE(flags.checking.load());
   EXPECT_EQ(flags.lastCheckSecs.load(), 0u);  // the check thread sets it, not the gate
   // While it runs every trigger is turned away, whatever its interval.
-  maybeCheckUpdate(host, flags, "startup", 0);
-  maybeCheckUpdate(host, flags, "show", kShowCheckIntervalSecs);
+  maybeCheckUpdate(host_, flags, "startup", 0);
+  maybeCheckUpdate(host_, flags, "show", kShowCheckIntervalSecs);
   EXPECT_EQ(host.threads.size(), 1u);
   host.runThreads();
   EXPECT_FALSE(flags.checking.load());
@@ -34,7 +35,7 @@ TEST(UpdateGate, OneCheckAtATimeAndAnIntervalForShows) {
   };
   for (auto& s : steps) {
     host.now = s.at;
-    maybeCheckUpdate(host, flags, s.reason, s.interval);
+    maybeCheckUpdate(host_, flags, s.reason, s.interval);
     EXPECT_EQ(host.threads.size(), s.starts ? 1u : 0u) << s.reason << " at +" << s.at - started;
     host.runThreads();
   }
@@ -42,30 +43,33 @@ TEST(UpdateGate, OneCheckAtATimeAndAnIntervalForShows) {
 }
 
 TEST(UpdateGate, ClockBefore1970StopsShowChecksOnly) {
-  FakeHost host;
+  auto host_ = std::make_shared<FakeHost>();
+  FakeHost& host = *host_;
   UpdateFlags flags;
   host.now = 0;
-  maybeCheckUpdate(host, flags, "show", kShowCheckIntervalSecs);
+  maybeCheckUpdate(host_, flags, "show", kShowCheckIntervalSecs);
   EXPECT_TRUE(host.threads.empty());
-  maybeCheckUpdate(host, flags, "startup", 0);
+  maybeCheckUpdate(host_, flags, "startup", 0);
   host.runThreads();
   EXPECT_EQ(host.logMessages(), Lines{"startup: latest"});
   EXPECT_EQ(host.logText(), "0 v0.6.5 startup: latest\n");
 }
 
 TEST(UpdateGate, RefusedThreadReleasesTheFlag) {
-  FakeHost host;
+  auto host_ = std::make_shared<FakeHost>();
+  FakeHost& host = *host_;
   UpdateFlags flags;
   host.threadsRefused = true;
-  maybeCheckUpdate(host, flags, "startup", 0);
+  maybeCheckUpdate(host_, flags, "startup", 0);
   EXPECT_FALSE(flags.checking.load());
   host.threadsRefused = false;
-  maybeCheckUpdate(host, flags, "periodic", 0);
+  maybeCheckUpdate(host_, flags, "periodic", 0);
   EXPECT_EQ(host.threads.size(), 1u);
 }
 
 TEST(UpdateTimer, FirstAfterFiveSecondsThenEverySixHoursDroppingBusyTicks) {
-  FakeHost host;
+  auto host_ = std::make_shared<FakeHost>();
+  FakeHost& host = *host_;
   UpdateFlags flags;
   const uint64_t start = host.now;
   host.sleepsBeforeStop = 4;
@@ -74,7 +78,7 @@ TEST(UpdateTimer, FirstAfterFiveSecondsThenEverySixHoursDroppingBusyTicks) {
   host.onSleep = [&] {
     if (host.sleeps.size() != 1) host.runThreads();
   };
-  EXPECT_THROW(runPeriodicUpdateChecks(host, flags), StopTimer);
+  EXPECT_THROW(runPeriodicUpdateChecks(host_, flags), StopTimer);
   EXPECT_EQ(host.sleeps, (std::vector<uint64_t>{5, 21600, 21600, 21600}));
   EXPECT_EQ(host.logText(), std::to_string(start + 5 + 21600) + " v0.6.5 startup: latest\n" +
                                 std::to_string(start + 5 + 2 * 21600) + " v0.6.5 periodic: latest\n" +
@@ -134,10 +138,11 @@ TEST(UpdateCheckFlow, EveryOutcomeWritesItsLinesAndLeavesItsState) {
        false},
   };
   for (auto& c : cases) {
-    FakeHost host;
+    auto host_ = std::make_shared<FakeHost>();
+    FakeHost& host = *host_;
     UpdateFlags flags;
     c.arrange(host);
-    maybeCheckUpdate(host, flags, "periodic", 0);
+    maybeCheckUpdate(host_, flags, "periodic", 0);
     host.runThreads();
     EXPECT_EQ(host.logMessages(), c.log) << c.name;
     EXPECT_EQ(host.script.calls, c.calls) << c.name;
@@ -150,25 +155,26 @@ TEST(UpdateCheckFlow, EveryOutcomeWritesItsLinesAndLeavesItsState) {
 }
 
 TEST(UpdateCheckFlow, SnoozeHidesTheDialogUntilItsSecond) {
-  FakeHost host;
+  auto host_ = std::make_shared<FakeHost>();
+  FakeHost& host = *host_;
   UpdateFlags flags;
   host.script.check = std::optional(newerRecord());
   // Declined: the snooze runs from the moment of the answer, not from the check's start.
   host.nowAfterAnswer = host.now + 300;
-  maybeCheckUpdate(host, flags, "show", kShowCheckIntervalSecs);
+  maybeCheckUpdate(host_, flags, "show", kShowCheckIntervalSecs);
   host.runThreads();
   const uint64_t until = host.now + kSnoozeSecs;
   EXPECT_EQ(flags.snoozeUntilSecs.load(), until);
   host.nowAfterAnswer = 0;
 
   host.now = until - 1;  // still in force: "found" then "snoozed", no dialog
-  maybeCheckUpdate(host, flags, "periodic", 0);
+  maybeCheckUpdate(host_, flags, "periodic", 0);
   host.runThreads();
   EXPECT_EQ(host.dialogs.size(), 1u);
   host.now = until;  // its end second: expired, the dialog comes again
   host.userAnswer = true;
   host.script.download = Failure{"connection reset"};
-  maybeCheckUpdate(host, flags, "startup", 0);
+  maybeCheckUpdate(host_, flags, "startup", 0);
   host.runThreads();
   EXPECT_EQ(host.dialogs.size(), 2u);
   EXPECT_EQ(flags.snoozeUntilSecs.load(), until);  // a failed install leaves the snooze alone
@@ -180,16 +186,17 @@ TEST(UpdateCheckFlow, SnoozeHidesTheDialogUntilItsSecond) {
 
 TEST(UpdateCheckFlow, DialogTextsAndParent) {
   for (bool visible : {false, true}) {
-    FakeHost host;
+    auto host_ = std::make_shared<FakeHost>();
+    FakeHost& host = *host_;
     UpdateFlags flags;
     host.visible = visible;
     host.script.check = std::optional(newerRecord());
     // Ticks while the dialog is open are turned away and write nothing.
     host.duringDialog = [&] {
-      maybeCheckUpdate(host, flags, "periodic", 0);
+      maybeCheckUpdate(host_, flags, "periodic", 0);
       EXPECT_TRUE(host.threads.empty());
     };
-    maybeCheckUpdate(host, flags, "startup", 0);
+    maybeCheckUpdate(host_, flags, "startup", 0);
     host.runThreads();
     ASSERT_EQ(host.dialogs.size(), 1u);
     const UpdateDialog& d = host.dialogs[0];
@@ -203,17 +210,18 @@ TEST(UpdateCheckFlow, DialogTextsAndParent) {
 }
 
 TEST(UpdateCheckFlow, AFlowThatBreaksOffStillReleasesTheFlag) {
-  FakeHost host;
+  auto host_ = std::make_shared<FakeHost>();
+  FakeHost& host = *host_;
   UpdateFlags flags;
   host.script.check = std::optional(newerRecord());
   host.duringDialog = [] { throw std::runtime_error("event loop gone"); };
-  maybeCheckUpdate(host, flags, "show", kShowCheckIntervalSecs);
+  maybeCheckUpdate(host_, flags, "show", kShowCheckIntervalSecs);
   host.runThreads();
   EXPECT_FALSE(flags.checking.load());
   host.logDirKnown = false;  // a log that cannot be written changes nothing in the flow
   host.duringDialog = nullptr;
   host.userAnswer = true;
-  maybeCheckUpdate(host, flags, "periodic", 0);
+  maybeCheckUpdate(host_, flags, "periodic", 0);
   host.runThreads();
   EXPECT_EQ(host.restarts, 1);
   EXPECT_EQ(host.logMessages(), Lines{"show: found 0.7.0 (current 0.6.5)"});

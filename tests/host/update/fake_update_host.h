@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "update/update_host.h"
+#include "update/update_log.h"
 
 namespace tivra::update::testing {
 
@@ -91,9 +92,8 @@ class FakeHost : public UpdateHost {
     threads.push_back(std::move(body));
     return true;
   }
-  std::optional<std::filesystem::path> dataDir() override {
-    if (!logDirKnown) return std::nullopt;
-    return dir;
+  void logUpdate(const std::string& message) override {
+    appendUpdateLog(logDirKnown ? std::optional(dir) : std::nullopt, now, message);
   }
   bool mainWindowVisible() override { return visible; }
   bool askUser(const UpdateDialog& d) override {

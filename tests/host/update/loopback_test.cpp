@@ -173,7 +173,8 @@ TEST_F(Loopback, CheckCommand) {
       {"../status/204", true, "null", {"check(manual) latest"}},
   };
   for (auto& c : cases) {
-    LoopbackHost host;
+    auto host_ = std::make_shared<LoopbackHost>();
+    LoopbackHost& host = *host_;
     host.settings = settingsFor(c.description);
     CommandAnswer a = checkUpdateCommand(host);
     EXPECT_EQ(a.ok, c.ok) << c.description;
@@ -198,7 +199,8 @@ TEST_F(Loopback, InstallCommand) {
       {"plainsig.json", std::nullopt},
   };
   for (auto& c : cases) {
-    LoopbackHost host;
+    auto host_ = std::make_shared<LoopbackHost>();
+    LoopbackHost& host = *host_;
     host.settings = settingsFor(c.description);
     auto a = installUpdateCommand(host);
     ASSERT_EQ(a.has_value(), c.answer.has_value()) << c.description;
@@ -222,20 +224,23 @@ TEST_F(Loopback, InstallCommand) {
 }
 
 TEST_F(Loopback, AutomaticCheckInstallsOnConsent) {
-  LoopbackHost host;
+  auto host_ = std::make_shared<LoopbackHost>();
+  LoopbackHost& host = *host_;
   UpdateFlags flags;
   host.settings = settingsFor("good.json");
   host.userAnswer = true;
-  maybeCheckUpdate(host, flags, "startup", 0);
+  maybeCheckUpdate(host_, flags, "startup", 0);
   host.runThreads();
   EXPECT_EQ(host.logMessages(), (Lines{"startup: found 0.7.0 (current 0.6.5)", "startup: installed — restart"}));
   EXPECT_EQ(host.starter.starts, 1);
   EXPECT_EQ(host.restarts, 1);
 
-  LoopbackHost refused;
+  auto refused_ = std::make_shared<LoopbackHost>();
+
+  LoopbackHost& refused = *refused_;
   refused.settings = settingsFor("otherkey.json");
   refused.userAnswer = true;
-  maybeCheckUpdate(refused, flags, "show", 0);
+  maybeCheckUpdate(refused_, flags, "show", 0);
   refused.runThreads();
   EXPECT_EQ(refused.logMessages(), (Lines{"show: found 0.7.0 (current 0.6.5)",
                                           std::string("show: install failed: ") + kWrongKey}));
@@ -259,7 +264,8 @@ TEST_F(Loopback, LimitsAndTrust) {
                                 "good.json"};
   for (size_t i = 0; i < std::size(cases); ++i) {
     auto& c = cases[i];
-    LoopbackHost host;
+    auto host_ = std::make_shared<LoopbackHost>();
+    LoopbackHost& host = *host_;
     host.settings = settingsFor(descriptions[i]);
     c.edit(host.settings);
     auto started = std::chrono::steady_clock::now();
