@@ -1,0 +1,23 @@
+// Serving the embedded files to the web view: request path to file with the fallbacks,
+// decompression and the content type.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "context/embedded.h"
+#include "platform/platform.h"
+
+namespace tivra::host {
+
+// The file a request path reaches: the path, path + ".html", path + "/index.html", then
+// "/index.html"; a missing file under "/data/" reaches nothing. The query and fragment play no part.
+const EmbeddedEntry* resolve_request(const PerfectHashMap& files, std::string_view request_path);
+// Content type by the file's extension.
+std::string content_type_for(std::string_view key);
+// The answer to a request: 200 with the plain bytes, 404 when nothing is reached, 500 when
+// the stored stream does not decompress.
+ServedFile serve_embedded(const EmbeddedFiles& files, std::string_view request_path);
+// Decompresses one brotli stream of known plain size; false on a damaged stream.
+bool brotli_decompress(std::string_view stream, size_t plain_size, std::string& out);
+
+}  // namespace tivra::host
