@@ -51,6 +51,9 @@ Outcome<HttpsResponse> httpsGet(const std::string& url, const std::vector<Header
   curl_slist* list = nullptr;
   for (auto& h : headers) list = curl_slist_append(list, (h.first + ": " + h.second).c_str());
   if (!hasHeader(headers, "Accept")) list = curl_slist_append(list, ("Accept: " + accept).c_str());
+  // The body runs to the end of the connection: an announced length that is missing or not a
+  // number changes nothing, and the size cap guards the end.
+  list = curl_slist_append(list, "Connection: close");
 
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
@@ -66,7 +69,7 @@ Outcome<HttpsResponse> httpsGet(const std::string& url, const std::vector<Header
   curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSecs);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
   curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options.stallTimeoutSecs);
-  curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
+  curl_easy_setopt(curl, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_USERAGENT, options.userAgent.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
@@ -79,7 +82,7 @@ Outcome<HttpsResponse> httpsGet(const std::string& url, const std::vector<Header
   curl_slist_free_all(list);
   curl_easy_cleanup(curl);
 
-  if (sink.tooLarge || code == CURLE_FILESIZE_EXCEEDED) return Failure{bodyTooLargeText(options.maxBodyBytes)};
+  if (sink.tooLarge) return Failure{bodyTooLargeText(options.maxBodyBytes)};
   if (code != CURLE_OK) return Failure{error[0] ? std::string(error) : std::string(curl_easy_strerror(code))};
   return response;
 }

@@ -17,7 +17,7 @@ struct HttpsOptions {
   std::optional<std::string> caFile;  // trust only the certificates in this file; else the system store
   long connectTimeoutSecs = 30;       // name lookup, TCP and TLS handshake
   long stallTimeoutSecs = 60;         // fail when no byte arrives for this long
-  uint64_t maxBodyBytes = 1 << 20;    // larger bodies fail, whether announced or not
+  uint64_t maxBodyBytes = 1 << 20;    // larger bodies fail (the announced length is not trusted)
   std::string userAgent;
 };
 

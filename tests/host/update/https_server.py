@@ -1,6 +1,6 @@
 # A tiny HTTPS server for the update service's loopback test, on a free 127.0.0.1 port.
-# Serves the files of a folder; "/status/N" answers status N with an empty body; "/stall" sends
-# its headers and then nothing. Every request's path, Accept and User-Agent go to requests.log.
+# Serves the files of a folder ("/badlength/F" announces the length "abc", "/nolength/F" none);
+# "/status/N" answers status N with an empty body; "/stall" sends its headers and then nothing. Every request's path, Accept and User-Agent go to requests.log.
 # Prints the port, then serves until its standard input closes.
 import http.server
 import os
@@ -34,7 +34,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.wfile.flush()
             time.sleep(30)
             return
-        path = os.path.normpath(os.path.join(root, self.path.lstrip("/")))
+        length = None
+        relative = self.path.lstrip("/")
+        for prefix, announced in (("badlength/", "abc"), ("nolength/", "")):
+            if relative.startswith(prefix):
+                relative, length = relative[len(prefix):], announced
+        path = os.path.normpath(os.path.join(root, relative))
         if not path.startswith(root) or not os.path.isfile(path):
             self.send_response(404)
             self.send_header("Content-Length", "0")
@@ -43,7 +48,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with open(path, "rb") as f:
             body = f.read()
         self.send_response(200)
-        self.send_header("Content-Length", str(len(body)))
+        if length is None:
+            self.send_header("Content-Length", str(len(body)))
+        elif length:
+            self.send_header("Content-Length", length)
+        if length is not None:
+            self.close_connection = True
         self.end_headers()
         self.wfile.write(body)
 

@@ -141,6 +141,8 @@ class Loopback : public ::testing::Test {
     server.put("d/pkg404.json", release("0.7.0", server.base + "/status/404", good));
     server.put("d/pkg204.json", release("0.7.0", server.base + "/status/204", good));
     server.put("d/stall.json", release("0.7.0", server.base + "/stall", good));
+    server.put("d/badlength.json", release("0.7.0", server.base + "/badlength/pkg/good.bin", good));
+    server.put("d/nolength.json", release("0.7.0", server.base + "/nolength/pkg/good.bin", good));
     server.put("d/http.json", release("0.7.0", "http://127.0.0.1:1/pkg/good.bin", good));
   }
   static void TearDownTestSuite() { server.stop(); }
@@ -195,8 +197,10 @@ TEST_F(Loopback, InstallCommand) {
       {"otherkey.json", CommandAnswer{false, kWrongKey}},
       {"tampered.json", CommandAnswer{false, kSignatureFailed}},
       {"garbage.json", CommandAnswer{false, kInvalidMinisign}},
-      {"good.json", std::nullopt},
+      {"badlength.json", std::nullopt},  // a length that is not a number downloads the same way
+      {"nolength.json", std::nullopt},
       {"plainsig.json", std::nullopt},
+      {"good.json", std::nullopt},
   };
   for (auto& c : cases) {
     auto host_ = std::make_shared<LoopbackHost>();
