@@ -12,9 +12,8 @@ extern std::atomic<uint8_t> COLS;             // 0 (never asked), 1 or 2
 extern std::atomic<bool> CLIP_SEARCH;         // clipboard search on
 extern std::atomic<bool> OFF_SCREEN;          // the saved position was unusable at start
 extern std::atomic<bool> REPOSITION_PENDING;  // place at the bottom right once more
-extern std::atomic<bool> CHECKING;            // an automatic update check runs
-extern std::atomic<uint64_t> LAST_CHECK_SECS;    // Unix seconds of the last automatic check
-extern std::atomic<uint64_t> SNOOZE_UNTIL_SECS;  // a found release is not offered before this
+// The automatic update flow's CHECKING, LAST_CHECK_SECS and SNOOZE_UNTIL_SECS live with it:
+// update::processUpdateFlags() (update/auto_check.h).
 
 // Puts every flag back to its value at process start (for tests).
 void reset_flags();

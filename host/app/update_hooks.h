@@ -1,4 +1,5 @@
-// The update flow as the rest of the host starts it: the gated check on show and the timer.
+// The update flow as the rest of the host starts it: the gated check on show and the timer
+// (defined with the update service, in update/app_update.cpp).
 #pragma once
 #include <cstdint>
 

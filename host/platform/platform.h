@@ -245,6 +245,12 @@ class Platform {
   virtual Status autostart_enable(const std::vector<std::string>& args) = 0;
   virtual Status autostart_disable() = 0;
 
+  // Starts a verified update package's installer with args (install switches, then the program's
+  // own arguments for its next start). Once it has started the process ends with exit code 0 and
+  // the call does not return; it returns only with a failure. (Linux: update/linux_installer.h,
+  // startPackageAndExit.)
+  virtual Status installer_start(const std::string& package, const std::vector<std::string>& args) = 0;
+
   // Seconds since the user's last input, when the system can tell.
   virtual std::optional<double> idle_seconds() = 0;
 

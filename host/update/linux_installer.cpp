@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
-#include <iterator>
 #include <spawn.h>
 #include <unistd.h>
 
@@ -57,29 +55,11 @@ Outcome<int> spawnPackage(const std::string& package, const std::vector<std::str
   return static_cast<int>(pid);
 }
 
-std::vector<std::string> ownArguments() {
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::string> out;
-  size_t start = 0;
-  while (start < all.size()) {
-    size_t end = all.find('\0', start);
-    if (end == std::string::npos) end = all.size();
-    out.emplace_back(all, start, end - start);
-    start = end + 1;
-  }
-  if (!out.empty()) out.erase(out.begin());
-  return out;
-}
-
-Status LinuxInstallerStarter::startInstaller(const std::string& package, PackageKind,
-                                             const std::vector<std::string>& modeArgs) {
-  std::vector<std::string> args = modeArgs;
-  for (auto& a : ownArguments()) args.push_back(a);
+Status startPackageAndExit(const std::string& package, const std::vector<std::string>& args) {
   auto started = spawnPackage(package, args);
   if (!started) return Failure{started.error()};
   std::fflush(nullptr);
-  ::_exit(0);  // like the installer start on Windows: the program ends once the installer runs
+  ::_exit(0);  // as on Windows: the program ends once the installer runs
 }
 
 }  // namespace tivra::update

@@ -62,10 +62,10 @@ TEST_F(ShowTest, ShowBringsToFrontSendsEventAndStartsFixupOnce) {
   EXPECT_EQ(p.events[0].first, "om-sel://shown");
   EXPECT_EQ(last_payload(), R"({"hotkey":false,"clip":null})");
   EXPECT_FALSE(FIRST_SHOW.load());
-  EXPECT_EQ(p.threads.size(), 1u) << "the first show starts the fix-up";
+  EXPECT_EQ(p.threads.size(), 2u) << "the first show starts an update check and the fix-up";
   show_main(app, false);
   EXPECT_EQ(p.events.size(), 2u) << "a show of a visible, focused window sends the event again";
-  EXPECT_EQ(p.threads.size(), 1u) << "only the first show starts the fix-up";
+  EXPECT_EQ(p.threads.size(), 2u) << "only the first show starts the fix-up; the update check still runs";
 }
 
 TEST_F(ShowTest, ShowOrderAndIgnoredErrors) {
@@ -76,7 +76,7 @@ TEST_F(ShowTest, ShowOrderAndIgnoredErrors) {
   for (const auto& l : p.log)
     if (l.rfind("window.", 0) == 0 || l.rfind("event_emit", 0) == 0 || l == "thread_spawn") ops.push_back(l);
   EXPECT_EQ(ops, (std::vector<std::string>{"window.show", "window.unminimize", "window.set_focus",
-                                            "event_emit om-sel://shown", "thread_spawn"}));
+                                            "event_emit om-sel://shown", "thread_spawn", "thread_spawn"}));
 }
 
 TEST_F(ShowTest, NoMainWindowMeansNothingAtAll) {

@@ -395,6 +395,13 @@ void FakePlatform::app_exit(int code) {
   log.push_back("app_exit " + std::to_string(code));
   exit_code = code;
 }
+Status FakePlatform::installer_start(const std::string& package, const std::vector<std::string>& a) {
+  log.push_back("installer_start");
+  if (installer_error) return Err{*installer_error};
+  installers.emplace_back(package, a);
+  return Ok();
+}
+
 void FakePlatform::app_restart() {
   log.push_back("app_restart");
   restarted = true;

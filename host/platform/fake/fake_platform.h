@@ -109,6 +109,7 @@ class FakePlatform : public Platform {
   Result<bool> autostart_is_enabled() override;
   Status autostart_enable(const std::vector<std::string>& args) override;
   Status autostart_disable() override;
+  Status installer_start(const std::string& package, const std::vector<std::string>& args) override;
   std::optional<double> idle_seconds() override { return idle; }
 
   Result<std::vector<Monitor>> monitors_available() override;
@@ -184,6 +185,9 @@ class FakePlatform : public Platform {
   std::vector<std::function<void()>> posted;
   std::optional<int> exit_code;
   bool restarted = false;
+  // installer_start: each start's package and arguments; a start returns (the process goes on)
+  std::vector<std::pair<std::string, std::vector<std::string>>> installers;
+  std::optional<std::string> installer_error;  // set: installer_start fails with it
 };
 
 // Text form of a shortcut for logs and the refusal table: "ctrl+shift+Space".
