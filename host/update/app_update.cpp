@@ -51,8 +51,8 @@ bool AppUpdateHost::askUser(const UpdateDialog& d) {
   return app_.platform.dialog_show_blocking(spec);
 }
 
-Outcome<std::unique_ptr<Updater>> AppUpdateHost::newUpdater() {
-  if (!app_.context) return Failure{kNoEndpoints};
+Result<std::unique_ptr<Updater>> AppUpdateHost::newUpdater() {
+  if (!app_.context) return Err{kNoEndpoints};
   return update::newUpdater(updateSettingsOf(app_.context->updater, app_.context->version), *this);
 }
 
@@ -63,9 +63,7 @@ Status AppUpdateHost::startInstaller(const std::string& package, PackageKind,
   std::vector<std::string> args = modeArgs;
   std::vector<std::string> own = app_.platform.env_args();
   if (!own.empty()) args.insert(args.end(), own.begin() + 1, own.end());
-  auto started = app_.platform.installer_start(package, args);
-  if (!started) return Failure{started.error()};
-  return success();
+  return app_.platform.installer_start(package, args);
 }
 
 }  // namespace tivra::update

@@ -27,7 +27,7 @@ class AppUpdateHost final : public UpdateHost, private InstallerStarter {
   void logUpdate(const std::string& message) override;
   bool mainWindowVisible() override;
   bool askUser(const UpdateDialog& dialog) override;
-  Outcome<std::unique_ptr<Updater>> newUpdater() override;
+  Result<std::unique_ptr<Updater>> newUpdater() override;
   void restart() override;
 
  private:

@@ -38,12 +38,12 @@ std::string bodyTooLargeText(uint64_t limit) {
   return "The response is larger than the limit of " + std::to_string(limit) + " bytes";
 }
 
-Outcome<HttpsResponse> httpsGet(const std::string& url, const std::vector<Header>& headers,
+Result<HttpsResponse> httpsGet(const std::string& url, const std::vector<Header>& headers,
                                 const std::string& accept, const HttpsOptions& options) {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
   CURL* curl = curl_easy_init();
-  if (!curl) return Failure{"could not start the HTTPS client"};
+  if (!curl) return Err{"could not start the HTTPS client"};
 
   HttpsResponse response;
   Sink sink{&response.body, options.maxBodyBytes};
@@ -82,8 +82,8 @@ Outcome<HttpsResponse> httpsGet(const std::string& url, const std::vector<Header
   curl_slist_free_all(list);
   curl_easy_cleanup(curl);
 
-  if (sink.tooLarge) return Failure{bodyTooLargeText(options.maxBodyBytes)};
-  if (code != CURLE_OK) return Failure{error[0] ? std::string(error) : std::string(curl_easy_strerror(code))};
+  if (sink.tooLarge) return Err{bodyTooLargeText(options.maxBodyBytes)};
+  if (code != CURLE_OK) return Err{error[0] ? std::string(error) : std::string(curl_easy_strerror(code))};
   return response;
 }
 

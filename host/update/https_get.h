@@ -27,7 +27,7 @@ struct HttpsResponse {
 };
 
 // Headers are sent as given, with accept added when they hold no Accept header.
-Outcome<HttpsResponse> httpsGet(const std::string& url, const std::vector<Header>& headers,
+Result<HttpsResponse> httpsGet(const std::string& url, const std::vector<Header>& headers,
                                 const std::string& accept, const HttpsOptions& options);
 
 // "The response is larger than the limit of N bytes"

@@ -18,13 +18,13 @@ std::string errnoText(const char* what, int err) { return std::string(what) + ":
 
 }  // namespace
 
-Outcome<int> spawnPackage(const std::string& package, const std::vector<std::string>& args) {
+Result<int> spawnPackage(const std::string& package, const std::vector<std::string>& args) {
   const char* tmp = std::getenv("TMPDIR");
   std::string dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/tivra-update-XXXXXX";
-  if (!::mkdtemp(dir.data())) return Failure{errnoText("could not create the installer folder", errno)};
+  if (!::mkdtemp(dir.data())) return Err{errnoText("could not create the installer folder", errno)};
   std::string path = dir + "/tivra-installer";
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0700);
-  if (fd < 0) return Failure{errnoText("could not write the installer", errno)};
+  if (fd < 0) return Err{errnoText("could not write the installer", errno)};
   const char* p = package.data();
   size_t left = package.size();
   while (left > 0) {
@@ -33,12 +33,12 @@ Outcome<int> spawnPackage(const std::string& package, const std::vector<std::str
     if (n <= 0) {
       int err = n < 0 ? errno : EIO;
       ::close(fd);
-      return Failure{errnoText("could not write the installer", err)};
+      return Err{errnoText("could not write the installer", err)};
     }
     p += n;
     left -= static_cast<size_t>(n);
   }
-  if (::close(fd) != 0) return Failure{errnoText("could not write the installer", errno)};
+  if (::close(fd) != 0) return Err{errnoText("could not write the installer", errno)};
 
   std::vector<char*> argv;
   argv.push_back(path.data());
@@ -51,13 +51,13 @@ Outcome<int> spawnPackage(const std::string& package, const std::vector<std::str
   pid_t pid = 0;
   int rc = ::posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
-  if (rc != 0) return Failure{errnoText("could not start the installer", rc)};
+  if (rc != 0) return Err{errnoText("could not start the installer", rc)};
   return static_cast<int>(pid);
 }
 
 Status startPackageAndExit(const std::string& package, const std::vector<std::string>& args) {
   auto started = spawnPackage(package, args);
-  if (!started) return Failure{started.error()};
+  if (!started) return Err{started.error()};
   std::fflush(nullptr);
   ::_exit(0);  // as on Windows: the program ends once the installer runs
 }

@@ -9,7 +9,7 @@
 namespace tivra::update {
 
 // Writes the package and starts it with args after its path; gives its process id.
-Outcome<int> spawnPackage(const std::string& package, const std::vector<std::string>& args);
+Result<int> spawnPackage(const std::string& package, const std::vector<std::string>& args);
 
 // The Linux back end's installer start: spawnPackage, then the process ends with exit code 0.
 // Returns only with a failure.

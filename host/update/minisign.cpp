@@ -123,8 +123,8 @@ Status verifyMinisign(std::string_view data, std::string_view signature, std::st
   initSodium();
   PublicKey pk;
   Signature s;
-  if (!readPublicKey(publicKey, pk) || !readSignature(signature, s)) return Failure{kInvalidMinisign};
-  if (std::memcmp(pk.keyId, s.keyId, kKeyIdBytes) != 0) return Failure{kWrongKey};
+  if (!readPublicKey(publicKey, pk) || !readSignature(signature, s)) return Err{kInvalidMinisign};
+  if (std::memcmp(pk.keyId, s.keyId, kKeyIdBytes) != 0) return Err{kWrongKey};
   bool good;
   if (s.prehashed) {
     unsigned char hash[crypto_generichash_BYTES_MAX];
@@ -134,11 +134,11 @@ Status verifyMinisign(std::string_view data, std::string_view signature, std::st
   } else {
     good = ed25519(s.sig, data.data(), data.size(), pk.key);
   }
-  if (!good) return Failure{kSignatureFailed};
+  if (!good) return Err{kSignatureFailed};
   std::string global(reinterpret_cast<const char*>(s.sig), crypto_sign_BYTES);
   global += s.trustedComment;
-  if (!ed25519(s.globalSig, global.data(), global.size(), pk.key)) return Failure{kSignatureFailed};
-  return success();
+  if (!ed25519(s.globalSig, global.data(), global.size(), pk.key)) return Err{kSignatureFailed};
+  return Ok();
 }
 
 }  // namespace tivra::update

@@ -15,26 +15,26 @@ std::optional<PackageRef> packageOf(const json::Value& v) {
 
 }  // namespace
 
-Outcome<Release> readRelease(std::string_view text) {
+Result<Release> readRelease(std::string_view text) {
   rapidjson::Document doc;
-  if (!json::parse(text, doc) || !doc.IsObject()) return Failure{kInvalidRelease};
+  if (!json::parse(text, doc) || !doc.IsObject()) return Err{kInvalidRelease};
   Release r;
   auto version = json::str(doc, "version");
-  if (!version) return Failure{kInvalidRelease};
+  if (!version) return Err{kInvalidRelease};
   auto semver = parseSemVer(*version);
-  if (!semver) return Failure{kInvalidRelease};
+  if (!semver) return Err{kInvalidRelease};
   r.version = *version;
   r.semver = std::move(*semver);
   if (auto* notes = json::get(doc, "notes")) {
-    if (!notes->IsString()) return Failure{kInvalidRelease};
+    if (!notes->IsString()) return Err{kInvalidRelease};
     r.notes = json::str(notes);
   }
   if (auto* date = json::get(doc, "pub_date")) {
     auto text = json::str(date);
-    if (!text || !(r.date = parseRfc3339(*text))) return Failure{kInvalidRelease};
+    if (!text || !(r.date = parseRfc3339(*text))) return Err{kInvalidRelease};
   }
   if (auto* platforms = json::get(doc, "platforms")) {
-    if (!platforms->IsObject()) return Failure{kInvalidRelease};
+    if (!platforms->IsObject()) return Err{kInvalidRelease};
     r.hasPlatforms = true;
     for (auto& m : platforms->GetObject())
       if (auto p = packageOf(m.value)) r.platforms.emplace_back(m.name.GetString(), std::move(*p));
@@ -60,16 +60,16 @@ std::vector<std::string> platformKeys() {
   return {os + "-" + arch + "-" + kind, os + "-" + arch};
 }
 
-Outcome<PackageRef> pickPackage(const Release& release, const std::vector<std::string>& keys) {
+Result<PackageRef> pickPackage(const Release& release, const std::vector<std::string>& keys) {
   if (!release.hasPlatforms) {
     if (release.single) return *release.single;
-    return Failure{kInvalidRelease};
+    return Err{kInvalidRelease};
   }
   for (auto& key : keys)
     for (auto& [name, ref] : release.platforms)
       if (name == key) return ref;
   std::string key = keys.empty() ? std::string() : keys.back();
-  return Failure{"the platform `" + key + "` was not found in the response `platforms` object"};
+  return Err{"the platform `" + key + "` was not found in the response `platforms` object"};
 }
 
 }  // namespace tivra::update

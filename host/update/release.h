@@ -32,12 +32,12 @@ struct Release {
 
 // Reads a description. Fails with kInvalidRelease on malformed JSON, a missing or malformed
 // version, or an optional field of the wrong form (notes not a string, pub_date not RFC 3339).
-Outcome<Release> readRelease(std::string_view json);
+Result<Release> readRelease(std::string_view json);
 
 // This build's platform keys, most specific first ("linux-x86_64-appimage", "linux-x86_64").
 std::vector<std::string> platformKeys();
 
 // The package for the first key present in "platforms"; the top-level fields when "platforms" is absent.
-Outcome<PackageRef> pickPackage(const Release& release, const std::vector<std::string>& keys);
+Result<PackageRef> pickPackage(const Release& release, const std::vector<std::string>& keys);
 
 }  // namespace tivra::update

@@ -39,7 +39,7 @@ class UpdateHost {
   // true only for the OK button. Never called on the event-loop thread.
   virtual bool askUser(const UpdateDialog& dialog) = 0;
   // A new update client from the update settings of the application context.
-  virtual Outcome<std::unique_ptr<Updater>> newUpdater() = 0;
+  virtual Result<std::unique_ptr<Updater>> newUpdater() = 0;
   // Ends the event loop and starts the program again with the same arguments; does not return
   // on a real host.
   virtual void restart() = 0;

@@ -27,9 +27,9 @@ class HttpUpdater final : public Updater {
   HttpUpdater(UpdateSettings settings, InstallerStarter& starter)
       : settings_(std::move(settings)), starter_(starter) {}
 
-  Outcome<std::optional<UpdateRecord>> check() override {
+  Result<std::optional<UpdateRecord>> check() override {
     auto current = parseSemVer(settings_.currentVersion);
-    if (!current) return Failure{"the running version `" + settings_.currentVersion + "` is not a semantic version"};
+    if (!current) return Err{"the running version `" + settings_.currentVersion + "` is not a semantic version"};
     std::optional<Release> release;
     std::string lastError = kInvalidRelease;
     for (auto& url : settings_.endpoints) {
@@ -49,10 +49,10 @@ class HttpUpdater final : public Updater {
       release = std::move(read.value());
       break;
     }
-    if (!release) return Failure{lastError};
+    if (!release) return Err{lastError};
     if (compareSemVer(release->semver, *current) <= 0) return std::optional<UpdateRecord>();
     auto package = pickPackage(*release, platformKeys());
-    if (!package) return Failure{package.error()};
+    if (!package) return Err{package.error()};
     UpdateRecord r;
     r.version = release->version;
     r.currentVersion = settings_.currentVersion;
@@ -64,11 +64,11 @@ class HttpUpdater final : public Updater {
     return std::optional<UpdateRecord>(std::move(r));
   }
 
-  Outcome<std::string> download(const UpdateRecord& record) override {
+  Result<std::string> download(const UpdateRecord& record) override {
     const auto& s = record.settings;
     auto got = httpsGet(record.downloadUrl, s.headers, "application/octet-stream", optionsFor(s, s.maxPackageBytes));
-    if (!got) return Failure{got.error()};
-    if (!isSuccess(got->status)) return Failure{downloadStatusText(got->status)};
+    if (!got) return Err{got.error()};
+    if (!isSuccess(got->status)) return Err{downloadStatusText(got->status)};
     return std::move(got->body);
   }
 
@@ -78,7 +78,7 @@ class HttpUpdater final : public Updater {
 
   Status install(const UpdateRecord& record, const std::string& package) override {
     auto kind = packageKind(package);
-    if (!kind || !startableHere(*kind)) return Failure{kInvalidPackage};
+    if (!kind || !startableHere(*kind)) return Err{kInvalidPackage};
     return starter_.startInstaller(package, *kind, installModeArgs(*kind, record.settings.installMode));
   }
 
@@ -91,7 +91,7 @@ class HttpUpdater final : public Updater {
 
 Status downloadAndInstall(Updater& updater, const UpdateRecord& record) {
   auto package = updater.download(record);
-  if (!package) return Failure{package.error()};
+  if (!package) return Err{package.error()};
   Status verified = updater.verify(record, package.value());
   if (!verified) return verified;
   return updater.install(record, package.value());
@@ -99,10 +99,10 @@ Status downloadAndInstall(Updater& updater, const UpdateRecord& record) {
 
 std::string updaterUserAgent(const UpdateSettings& settings) { return "tivra-updater/" + settings.currentVersion; }
 
-Outcome<std::unique_ptr<Updater>> newUpdater(const UpdateSettings& settings, InstallerStarter& starter) {
-  if (settings.endpoints.empty()) return Failure{kNoEndpoints};
+Result<std::unique_ptr<Updater>> newUpdater(const UpdateSettings& settings, InstallerStarter& starter) {
+  if (settings.endpoints.empty()) return Err{kNoEndpoints};
   for (auto& url : settings.endpoints)
-    if (url.size() < 8 || strncasecmp(url.c_str(), "https://", 8) != 0) return Failure{kInsecureEndpoint};
+    if (url.size() < 8 || strncasecmp(url.c_str(), "https://", 8) != 0) return Err{kInsecureEndpoint};
   return std::unique_ptr<Updater>(std::make_unique<HttpUpdater>(settings, starter));
 }
 

@@ -42,8 +42,8 @@ class Updater {
  public:
   virtual ~Updater() = default;
   // none when the announced version is not newer than the running one
-  virtual Outcome<std::optional<UpdateRecord>> check() = 0;
-  virtual Outcome<std::string> download(const UpdateRecord& record) = 0;
+  virtual Result<std::optional<UpdateRecord>> check() = 0;
+  virtual Result<std::string> download(const UpdateRecord& record) = 0;
   virtual Status verify(const UpdateRecord& record, const std::string& package) = 0;
   virtual Status install(const UpdateRecord& record, const std::string& package) = 0;
 };
@@ -54,7 +54,7 @@ Status downloadAndInstall(Updater& updater, const UpdateRecord& record);
 
 // The real client over HTTPS; fails with kNoEndpoints or kInsecureEndpoint without any network.
 // starter must outlive the client.
-Outcome<std::unique_ptr<Updater>> newUpdater(const UpdateSettings& settings, InstallerStarter& starter);
+Result<std::unique_ptr<Updater>> newUpdater(const UpdateSettings& settings, InstallerStarter& starter);
 
 // The product token sent as User-Agent.
 std::string updaterUserAgent(const UpdateSettings& settings);

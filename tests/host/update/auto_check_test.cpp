@@ -99,7 +99,7 @@ TEST(UpdateCheckFlow, EveryOutcomeWritesItsLinesAndLeavesItsState) {
   } cases[] = {
       {"client cannot be built", [](FakeHost& h) { h.initFailure = kNoEndpoints; },
        {"periodic: updater init failed: Updater does not have any endpoints set."}, {}, 0, 0, false},
-      {"check fails", [](FakeHost& h) { h.script.check = Failure{"Could not fetch a valid release JSON from the remote"}; },
+      {"check fails", [](FakeHost& h) { h.script.check = Err{"Could not fetch a valid release JSON from the remote"}; },
        {"periodic: check failed: Could not fetch a valid release JSON from the remote"}, {"check"}, 0, 0, false},
       {"no newer release", [](FakeHost&) {}, {"periodic: latest"}, {"check"}, 0, 0, false},
       {"user declines", [](FakeHost& h) { h.script.check = std::optional(newerRecord()); },
@@ -108,7 +108,7 @@ TEST(UpdateCheckFlow, EveryOutcomeWritesItsLinesAndLeavesItsState) {
        [](FakeHost& h) {
          h.script.check = std::optional(newerRecord());
          h.userAnswer = true;
-         h.script.download = Failure{"`Download request failed with status: 404 Not Found`"};
+         h.script.download = Err{"`Download request failed with status: 404 Not Found`"};
        },
        {"periodic: " + found, "periodic: install failed: `Download request failed with status: 404 Not Found`"},
        {"check", "download"}, 1, 0, false},
@@ -116,7 +116,7 @@ TEST(UpdateCheckFlow, EveryOutcomeWritesItsLinesAndLeavesItsState) {
        [](FakeHost& h) {
          h.script.check = std::optional(newerRecord());
          h.userAnswer = true;
-         h.script.verify = Failure{"The signature was created with a different key than the one provided"};
+         h.script.verify = Err{"The signature was created with a different key than the one provided"};
        },
        {"periodic: " + found,
         "periodic: install failed: The signature was created with a different key than the one provided"},
@@ -125,7 +125,7 @@ TEST(UpdateCheckFlow, EveryOutcomeWritesItsLinesAndLeavesItsState) {
        [](FakeHost& h) {
          h.script.check = std::optional(newerRecord());
          h.userAnswer = true;
-         h.script.install = Failure{"invalid updater binary format"};
+         h.script.install = Err{"invalid updater binary format"};
        },
        {"periodic: " + found, "periodic: install failed: invalid updater binary format"},
        {"check", "download", "verify", "install"}, 1, 0, false},
@@ -173,7 +173,7 @@ TEST(UpdateCheckFlow, SnoozeHidesTheDialogUntilItsSecond) {
   EXPECT_EQ(host.dialogs.size(), 1u);
   host.now = until;  // its end second: expired, the dialog comes again
   host.userAnswer = true;
-  host.script.download = Failure{"connection reset"};
+  host.script.download = Err{"connection reset"};
   maybeCheckUpdate(host_, flags, "startup", 0);
   host.runThreads();
   EXPECT_EQ(host.dialogs.size(), 2u);

@@ -16,18 +16,18 @@ namespace tivra::update::testing {
 
 // What a fake update client answers, step by step.
 struct FakeScript {
-  Outcome<std::optional<UpdateRecord>> check = std::optional<UpdateRecord>();
-  Outcome<std::string> download = std::string("#!/bin/sh\n");
-  Status verify = success();
-  Status install = success();
+  Result<std::optional<UpdateRecord>> check = std::optional<UpdateRecord>();
+  Result<std::string> download = std::string("#!/bin/sh\n");
+  Status verify = Ok();
+  Status install = Ok();
   std::vector<std::string> calls;  // "check", "download", "verify", "install"
 };
 
 class FakeUpdater final : public Updater {
  public:
   explicit FakeUpdater(FakeScript& s) : s_(s) {}
-  Outcome<std::optional<UpdateRecord>> check() override { return step("check", s_.check); }
-  Outcome<std::string> download(const UpdateRecord&) override { return step("download", s_.download); }
+  Result<std::optional<UpdateRecord>> check() override { return step("check", s_.check); }
+  Result<std::string> download(const UpdateRecord&) override { return step("download", s_.download); }
   Status verify(const UpdateRecord&, const std::string&) override { return step("verify", s_.verify); }
   Status install(const UpdateRecord&, const std::string&) override { return step("install", s_.install); }
 
@@ -102,9 +102,9 @@ class FakeHost : public UpdateHost {
     if (nowAfterAnswer) now = nowAfterAnswer;
     return userAnswer;
   }
-  Outcome<std::unique_ptr<Updater>> newUpdater() override {
+  Result<std::unique_ptr<Updater>> newUpdater() override {
     ++updatersMade;
-    if (initFailure) return Failure{*initFailure};
+    if (initFailure) return Err{*initFailure};
     return std::unique_ptr<Updater>(std::make_unique<FakeUpdater>(script));
   }
   void restart() override { ++restarts; }

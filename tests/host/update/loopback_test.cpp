@@ -98,7 +98,7 @@ struct RecordingStarter : InstallerStarter {
     package = p;
     kind = k;
     args = a;
-    return success();
+    return Ok();
   }
 };
 
@@ -106,7 +106,7 @@ struct RecordingStarter : InstallerStarter {
 struct LoopbackHost : FakeHost {
   UpdateSettings settings;
   RecordingStarter starter;
-  Outcome<std::unique_ptr<Updater>> newUpdater() override { return tivra::update::newUpdater(settings, starter); }
+  Result<std::unique_ptr<Updater>> newUpdater() override { return tivra::update::newUpdater(settings, starter); }
 };
 
 const std::string kPackage = "#!/bin/sh\necho tivra installer 0.7.0\n";

@@ -29,7 +29,7 @@ TEST(CheckUpdateCommand, AnswersAndLogs) {
     Lines log;
   } cases[] = {
       {"client cannot be built", [](FakeHost& h) { h.initFailure = kInsecureEndpoint; }, false, kInsecureEndpoint, {}},
-      {"check fails", [](FakeHost& h) { h.script.check = Failure{"Could not resolve host: updates.example"}; }, false,
+      {"check fails", [](FakeHost& h) { h.script.check = Err{"Could not resolve host: updates.example"}; }, false,
        "Could not resolve host: updates.example", {"check(manual) failed: Could not resolve host: updates.example"}},
       {"no newer release", [](FakeHost&) {}, true, "null", {"check(manual) latest"}},
       {"newer release", [](FakeHost& h) { h.script.check = std::optional(newerRecord("1.0.0-rc.1")); }, true,
@@ -56,27 +56,27 @@ TEST(InstallUpdateCommand, AnswersAndLogs) {
   } cases[] = {
       {"client cannot be built", [](FakeHost& h) { h.initFailure = kNoEndpoints; }, CommandAnswer{false, kNoEndpoints},
        {}, 0},
-      {"check fails", [](FakeHost& h) { h.script.check = Failure{"Connection refused"}; },
+      {"check fails", [](FakeHost& h) { h.script.check = Err{"Connection refused"}; },
        CommandAnswer{false, "Connection refused"}, {}, 0},
       // Nothing was installed: the answer says so (false), so the page does not report an installation.
       {"no newer release", [](FakeHost&) {}, CommandAnswer{true, "false"}, {}, 0},
       {"download fails",
        [](FakeHost& h) {
          h.script.check = std::optional(newerRecord());
-         h.script.download = Failure{"`Download request failed with status: 404 Not Found`"};
+         h.script.download = Err{"`Download request failed with status: 404 Not Found`"};
        },
        CommandAnswer{false, "`Download request failed with status: 404 Not Found`"},
        {"install(manual) failed: `Download request failed with status: 404 Not Found`"}, 0},
       {"signature fails",
        [](FakeHost& h) {
          h.script.check = std::optional(newerRecord());
-         h.script.verify = Failure{kSignatureFailed};
+         h.script.verify = Err{kSignatureFailed};
        },
        CommandAnswer{false, kSignatureFailed}, {"install(manual) failed: The signature verification failed"}, 0},
       {"install step fails",
        [](FakeHost& h) {
          h.script.check = std::optional(newerRecord());
-         h.script.install = Failure{"could not start the installer: Permission denied"};
+         h.script.install = Err{"could not start the installer: Permission denied"};
        },
        CommandAnswer{false, "could not start the installer: Permission denied"},
        {"install(manual) failed: could not start the installer: Permission denied"}, 0},
