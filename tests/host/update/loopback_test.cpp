@@ -1,6 +1,9 @@
 // The real update service against a local HTTPS server whose certificate is made here and
 // trusted only through the service's CA-file setting; signing keys are made here too.
+#include <arpa/inet.h>
 #include <csignal>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -280,4 +283,31 @@ TEST_F(Loopback, LimitsAndTrust) {
     EXPECT_EQ(host.starter.starts, 0) << c.name;
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << c.name;
   }
+}
+
+TEST_F(Loopback, SilentServerCannotHoldTheCheckFlag) {
+  // A port that takes connections into its backlog and never answers: the TLS handshake stalls.
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(fd, 4), 0);
+  ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+  auto host_ = std::make_shared<LoopbackHost>();
+  LoopbackHost& host = *host_;
+  UpdateFlags flags;
+  host.settings = settingsFor("good.json");
+  host.settings.endpoints = {"https://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/latest.json"};
+  host.settings.connectTimeoutSecs = 1;
+  auto started = std::chrono::steady_clock::now();
+  maybeCheckUpdate(host_, flags, "show", kShowCheckIntervalSecs);
+  host.runThreads();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_FALSE(flags.checking.load());
+  auto log = host.logMessages();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(log[0].rfind("show: check failed: ", 0), 0u) << log[0];
+  close(fd);
 }
