@@ -45,7 +45,4 @@ class UpdateHost {
   virtual void restart() = 0;
 };
 
-// The system clock as whole Unix seconds, 0 before 1970.
-uint64_t systemUnixSecs();
-
 }  // namespace tivra::update
