@@ -187,8 +187,18 @@ TEST_F(Loopback, CheckCommand) {
     EXPECT_EQ(host.logMessages(), c.log) << c.description;
     EXPECT_EQ(host.starter.starts, 0);
   }
+  // Endpoints are tried in order until one gives a usable description.
+  LoopbackHost two;
+  two.settings = settingsFor("missing.json");
+  two.settings.endpoints.push_back(server.base + "/d/invalid.json");
+  two.settings.endpoints.push_back(server.base + "/d/good.json");
+  EXPECT_EQ(checkUpdateCommand(two).value, info);
+
   auto requests = server.requests();
   ASSERT_FALSE(requests.empty());
+  requests.pop_back();
+  requests.pop_back();
+  requests.pop_back();
   EXPECT_EQ(requests.back(), "/status/204\tapplication/json\ttivra-updater/0.6.5");
 }
 
