@@ -19,6 +19,35 @@ struct JsRegex::Code {
 namespace {
 PCRE2_SPTR16 sp(std::u16string_view s) { return reinterpret_cast<PCRE2_SPTR16>(s.data()); }
 
+// JavaScript's \s is wider than PCRE2's without UCP (which would also widen \d and \w): spell it out.
+constexpr char16_t kJsSpaces[] = u"\\t\\n\\u000b\\f\\r \\u00a0\\u1680\\u2000-\\u200a\\u2028\\u2029\\u202f\\u205f\\u3000\\ufeff";
+
+// \s and \S as JavaScript means them (\S inside a character class is left to PCRE2).
+std::u16string jsSpaces(const std::u16string& p) {
+  std::u16string out;
+  bool inClass = false;
+  for (size_t i = 0; i < p.size(); ++i) {
+    char16_t c = p[i];
+    if (c == u'\\' && i + 1 < p.size()) {
+      char16_t e = p[++i];
+      if (e == u's') out += inClass ? std::u16string(kJsSpaces) : u"[" + std::u16string(kJsSpaces) + u"]";
+      else if (e == u'S' && !inClass) out += u"[^" + std::u16string(kJsSpaces) + u"]";
+      else out += {c, e};
+      continue;
+    }
+    if (!inClass && c == u'[') {
+      inClass = true;
+      out += c;
+      if (i + 1 < p.size() && p[i + 1] == u'^') out += p[++i];
+      if (i + 1 < p.size() && p[i + 1] == u']') out += p[++i], inClass = false;  // [] and [^]
+      continue;
+    }
+    if (inClass && c == u']') inClass = false;
+    out += c;
+  }
+  return out;
+}
+
 struct MatchData {
   pcre2_match_data* md;
   explicit MatchData(const pcre2_code* c) : md(pcre2_match_data_create_from_pattern(c, nullptr)) {}
@@ -54,7 +83,7 @@ std::optional<JsRegex> JsRegex::compile(std::string_view pattern, std::string_vi
         return std::nullopt;
     }
   }
-  std::u16string p = toU16(pattern);
+  std::u16string p = jsSpaces(toU16(pattern));
   pcre2_compile_context* ctx = pcre2_compile_context_create(nullptr);
   uint32_t extra = 0;
   if (r.unicode_) extra |= PCRE2_EXTRA_ALT_BSUX;

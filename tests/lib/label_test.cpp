@@ -35,7 +35,7 @@ TEST(LabelText, DecodesEntitiesAndMarkupAsPlainText) {
       {"C<sub>n</sub> C<sub>(n)</sub>", "C(n) C(n)"},        // no subscript n
       {"m<sup class=\"x\"><b>2</b></sup>", "m²"},
       {"a<sup></sup>b|a<sup> <br> </sup>b", "ab|a b"},
-      {"x<sup>1&nbsp;2</sup>", "x(1 2)"},
+      {"x<sup>1&nbsp;2</sup> x<sup>1&#160;2</sup>", "x(1 2) x(1 2)"},  // U+00A0 is white space too
       {"<성인>", "<성인>"},
       {"<QTc- 연장 의약품> <B형 간염> <15mg", "<QTc- 연장 의약품> <B형 간염> <15mg"},
       {"<scr<b>ipt>", "<script>"},
@@ -86,6 +86,7 @@ TEST(LabelTable, AgeAndWeightCells) {
       {"성인", true, std::nullopt},
       {"10~14kg", false, CellRange{10, 14.0999}},
       {"20 kg 이상", false, CellRange{20, kInf}},
+      {"20\u00a0kg\u3000이상", false, CellRange{20, kInf}},
       {"40㎏ 초과", false, CellRange{40.001, kInf}},
       {"10kg 미만", false, CellRange{0, 9.999}},
       {"5 이하", false, CellRange{0, 5}},

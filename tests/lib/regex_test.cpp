@@ -20,6 +20,24 @@ TEST(JsRegex, MatchesWithJavaScriptMeaning) {
   EXPECT_TRUE(JsRegex::literal("[^]").test(std::string_view("\n")));
 }
 
+TEST(JsRegex, WhiteSpaceIsJavaScripts) {
+  struct Case {
+    const char* pattern;
+    const char* text;
+    bool want;
+  } cases[] = {
+      {"^\\s+$", "\u00a0\u3000\ufeff\u2028\u202f \t\v", true},
+      {"^\\s$", "\u0085", false},  // NEL is not white space in JavaScript
+      {"^[\\s/,]+$", "/\u00a0,", true},
+      {"^\\S+$", "a\u00a0", false},
+      {"^[\\s\\S]$", "\u3000", true},
+      {"^\\\\s$", "\\s", true},  // an escaped backslash followed by s
+      {"^[^]\\s$", "x\u00a0", true},
+      {"^\\d\\w$", "\u0663a", false},  // \d stays ASCII
+  };
+  for (auto& c : cases) EXPECT_EQ(JsRegex::literal(c.pattern).test(std::string_view(c.text)), c.want) << c.pattern;
+}
+
 TEST(JsRegex, ReplaceAndSplit) {
   auto g = JsRegex::literal("(\\d)", "g");
   EXPECT_EQ(g.replace(std::string_view("a1b2"), std::string_view("<$1$$>")), "a<1$>b<2$>");
