@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "lib/jstrim.h"
 #include "lib/norm.h"
 #include "lib/regex.h"
 #include "lib/utf16.h"
@@ -11,21 +12,13 @@
 namespace tivra {
 namespace {
 
-std::string trimJs(std::string_view s) {
-  std::u16string u = toU16(s);
-  size_t a = 0, b = u.size();
-  while (a < b && isJsSpace(u[a])) ++a;
-  while (b > a && isJsSpace(u[b - 1])) --b;
-  return toU8(std::u16string_view(u).substr(a, b - a));
-}
-
 bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
 // Trimmed, non-empty parts of text split by a pattern.
 std::vector<std::string> parts(std::string_view text, const JsRegex& sep) {
   std::vector<std::string> out;
   for (auto& p : sep.split(toU16(text))) {
-    std::string t = trimJs(toU8(p));
+    std::string t = jsTrim(toU8(p));
     if (!t.empty()) out.push_back(std::move(t));
   }
   return out;
@@ -34,7 +27,7 @@ std::vector<std::string> parts(std::string_view text, const JsRegex& sep) {
 // Runs of white space as one space, trimmed.
 std::string collapse(std::string_view s) {
   static const JsRegex runs = JsRegex::literal("\\s+", "g");
-  return trimJs(runs.replace(s, std::string_view(" ")));
+  return jsTrim(runs.replace(s, std::string_view(" ")));
 }
 
 }  // namespace
@@ -67,7 +60,7 @@ const DictEntry* Dict::entryOfSeq(std::string_view seq) const {
 }
 
 const DictEntry* Dict::byIngredient(std::string_view en) const {
-  std::string q = jsLower(trimJs(en));
+  std::string q = jsLower(jsTrim(en));
   if (q.empty()) return nullptr;
   for (auto& e : file_->entries)
     if (jsLower(e.en) == q) return &e;
@@ -129,7 +122,7 @@ DictDisplay dictDisplay(const DictEntry& entry) {
     if (!entry.ko.empty()) sub += entry.en;
     if (!entry.ko.empty() && !entry.cls.empty()) sub += " · ";
     sub += entry.cls;
-    sub = trimJs(sub);
+    sub = jsTrim(sub);
     return {name, sub.empty() ? "사전" : sub, false};
   }
   static const JsRegex bracketed = JsRegex::literal("\\s*[(（][^)）]*[)）]", "g");

@@ -6,7 +6,7 @@
 #include <utf8proc.h>
 
 #include "lib/kocollate.h"
-#include "lib/norm.h"
+#include "lib/jstrim.h"
 #include "lib/rawjson.h"
 #include "lib/regex.h"
 #include "lib/utf16.h"
@@ -17,14 +17,6 @@ namespace {
 using rawjson::Value;
 
 bool has(std::string_view s, std::string_view part) { return s.find(part) != std::string_view::npos; }
-
-std::string trimJs(std::string_view s) {
-  std::u16string u = toU16(s);
-  size_t a = 0, b = u.size();
-  while (a < b && isJsSpace(u[a])) ++a;
-  while (b > a && isJsSpace(u[b - 1])) --b;
-  return toU8(std::u16string_view(u).substr(a, b - a));
-}
 
 std::optional<double> sizeOf(const Value* v) {
   if (!v || !v->IsNumber()) return std::nullopt;
@@ -153,7 +145,7 @@ std::vector<PillHit> searchPills(const PillFile* file, const PillQuery& query, s
 bool looksLikeImprint(std::string_view text) {
   static const JsRegex shape = JsRegex::literal("^[A-Za-z0-9][A-Za-z0-9 \\-/]{1,9}$");
   static const JsRegex latin = JsRegex::literal("[A-Za-z]");
-  std::string t = trimJs(text);
+  std::string t = jsTrim(text);
   if (!shape.test(std::string_view(t)) || !latin.test(std::string_view(t))) return false;
   size_t n = normPrint(t).size();  // ASCII only here
   return n >= 2 && n <= 8;
@@ -165,7 +157,7 @@ std::string pillHex(std::string_view color) {
       {"갈색", "#9a6a3f"}, {"연두", "#a9d66b"}, {"초록", "#3f9a57"}, {"청록", "#2f9c9c"}, {"파랑", "#3d74d1"},
       {"남색", "#2c3f86"}, {"보라", "#8a5bc4"}, {"회색", "#9aa0a8"}, {"검정", "#2a2a2a"}, {"투명", "#e9eef3"},
   };
-  std::string first = trimJs(color.substr(0, color.find(',')));
+  std::string first = jsTrim(color.substr(0, color.find(',')));
   for (auto& c : kHex)
     if (first == c.word) return c.hex;
   return "#c8ccd2";
