@@ -61,8 +61,8 @@ TEST_F(SetupTest, VisibleStartShowsOnceWithHotkeyFalse) {
   ASSERT_EQ(p.events.size(), 1u);
   EXPECT_EQ(p.events[0].second, R"({"hotkey":false,"clip":null})");
   EXPECT_TRUE(w->attrs.init_scripts.empty());
-  // the fix-up thread of the first show, then the update timer thread, last
-  EXPECT_EQ(p.threads.size(), 2u);
+  // the first show's update check and fix-up, then the update timer thread, last
+  EXPECT_EQ(p.threads.size(), 3u);
   EXPECT_EQ(p.log.back(), "thread_spawn");
 }
 
@@ -97,7 +97,7 @@ TEST_F(SetupTest, StepOrder) {
   EXPECT_EQ(steps, (std::vector<std::string>{"fs_read /home/u/.config/kr.omsel.desktop/hotkey.txt",
                                              "hotkey_register ctrl+Space", "window_build main",
                                              "fs_read /home/u/.config/kr.omsel.desktop/.window-state.json",
-                                             "window.show", "thread_spawn", "thread_spawn"}));
+                                             "window.show", "thread_spawn", "thread_spawn", "thread_spawn"}));
 }
 
 TEST_F(SetupTest, WindowFailureIsSetupsError) {

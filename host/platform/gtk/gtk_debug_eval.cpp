@@ -1,6 +1,6 @@
 // For end-to-end tests and benchmarks: when TIVRA_HOST_EVAL_DIR names a folder, every "NAME.js"
-// placed there is run as the body of an async function in window "main"'s page, and its JSON
-// result (or {"error": text}) is written to "NAME.out". Nothing happens without the variable.
+// placed there is run as the body of an async function in window "main"'s page, and its result
+// as JSON (or {"error": text}) is written to "NAME.out". Nothing happens without the variable.
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
@@ -38,7 +38,7 @@ void on_result(GObject* source, GAsyncResult* res, gpointer data) {
     g_free(q);
     return;
   }
-  gchar* json = jsc_value_is_undefined(v) ? nullptr : jsc_value_to_json(v, 0);
+  gchar* json = jsc_value_is_string(v) ? jsc_value_to_string(v) : nullptr;
   write_out(job->out_path, json ? json : "null");
   g_free(json);
   g_object_unref(v);
@@ -57,7 +57,8 @@ gboolean poll_dir(gpointer data) {
     body << in.rdbuf();
     std::filesystem::remove(e.path(), ec);
     auto* job = new EvalJob{(e.path().parent_path() / e.path().stem()).string() + ".out"};
-    std::string js = body.str();
+    // the answer comes back as JSON text made in the page
+    std::string js = "return JSON.stringify(await (async () => {\n" + body.str() + "\n})()) ?? 'null';";
     webkit_web_view_call_async_javascript_function(w->web_view(), js.c_str(), gssize(js.size()), nullptr, nullptr,
                                                    nullptr, nullptr, on_result, job);
   }

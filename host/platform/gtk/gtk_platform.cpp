@@ -19,6 +19,7 @@
 #include <iostream>
 
 #include "platform/gtk/gtk_window.h"
+#include "update/linux_installer.h"
 
 namespace tivra::host {
 
@@ -325,6 +326,11 @@ Status GtkPlatform::autostart_disable() {
   if (g_file_test(path.c_str(), G_FILE_TEST_EXISTS) && g_remove(path.c_str()) != 0)
     return Err{"cannot remove " + path};
   return Ok();
+}
+
+Status GtkPlatform::installer_start(const std::string& package, const std::vector<std::string>& args) {
+  instance_.reset();  // the installed program must find the lock free
+  return update::startPackageAndExit(package, args);
 }
 
 // ---- monitors ----

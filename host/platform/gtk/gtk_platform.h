@@ -80,6 +80,7 @@ class GtkPlatform : public Platform {
   Result<bool> autostart_is_enabled() override;
   Status autostart_enable(const std::vector<std::string>& args) override;
   Status autostart_disable() override;
+  Status installer_start(const std::string& package, const std::vector<std::string>& args) override;
   std::optional<double> idle_seconds() override { return std::nullopt; }
 
   Result<std::vector<Monitor>> monitors_available() override;

@@ -341,7 +341,9 @@ Result<bool> GtkHostWindow::is_visible() {
   return platform_.on_loop<Result<bool>>([this] { return Result<bool>(gtk_widget_get_visible(GTK_WIDGET(window_)) != FALSE); });
 }
 Result<bool> GtkHostWindow::is_focused() {
-  return platform_.on_loop<Result<bool>>([this] { return Result<bool>(gtk_window_is_active(window_) != FALSE); });
+  return platform_.on_loop<Result<bool>>([this] {
+    return Result<bool>(gtk_widget_get_mapped(GTK_WIDGET(window_)) && holds_x_focus(window_));
+  });
 }
 Result<bool> GtkHostWindow::is_minimized() { return bool(iconified_); }
 Result<bool> GtkHostWindow::is_maximized() { return bool(maximized_); }

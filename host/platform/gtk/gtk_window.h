@@ -13,6 +13,8 @@ typedef struct _WebKitWebView WebKitWebView;
 namespace tivra::host {
 
 Monitor monitor_record(GdkMonitor* m);
+// Whether the window holds the X input focus (falls back to GTK's active window off X11).
+bool holds_x_focus(GtkWindow* window);
 // Test hook: runs scripts placed in TIVRA_HOST_EVAL_DIR in window "main" (only when it is set).
 void start_debug_eval(GtkPlatform& platform);
 
