@@ -1,0 +1,31 @@
+// The names and known words the typo correction works against, gathered from the bundle's
+// records in the order their ranks and ties depend on.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "lib/appdata.h"
+#include "lib/fuzzy/index.h"
+
+namespace tivra {
+
+// Drugs whose product names are never typo candidates.
+extern const char* const HIGH_RISK_FUZZY[10];
+
+struct TypoSource {
+  std::vector<TypoCandidate> candidates;
+  std::vector<std::string> known;
+};
+
+// Candidates: card titles and aliases, set aliases and names (cut before "("), drug names and
+// aliases (rank 1 when an alias is a product's brand stem), product names of all but the high-risk
+// drugs (rank 1), then the term phrases. Known words: the Korean words of set, card and drug texts
+// and of the term texts. Product names are no known words.
+TypoSource typoSource(const AppData& data, const std::vector<std::string>& termPhrases = {},
+                      const std::vector<std::string>& termTexts = {});
+
+// The index over typoSource and the bundle's look-alike pairs.
+FuzzyIndex buildFuzzyIndex(const AppData& data, const std::vector<std::string>& termPhrases = {},
+                           const std::vector<std::string>& termTexts = {});
+
+}  // namespace tivra
