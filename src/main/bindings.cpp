@@ -1,4 +1,4 @@
-// The WebAssembly entry: one call from the shell into the core, JSON text in and out.
+// The WebAssembly exports: file texts handed over into the core's memory, and one call, JSON in and out.
 #include <string>
 
 #include <emscripten/emscripten.h>
@@ -11,5 +11,10 @@ EMSCRIPTEN_KEEPALIVE const char* tivra_call(const char* verb, const char* argJso
   static std::string out;
   out = tivra::entry::call(verb ? verb : "", argJson ? argJson : "null");
   return out.c_str();
+}
+
+// Returns where the caller writes the n bytes of file `key` (valid until the next call into the module).
+EMSCRIPTEN_KEEPALIVE char* tivra_file_buffer(const char* key, int n) {
+  return tivra::entry::fileBuffer(key ? key : "", n > 0 ? static_cast<size_t>(n) : 0);
 }
 }

@@ -1,11 +1,21 @@
+// The page's one core instance, backed by the browser's storage, clock and random bytes.
 #include "main/entry.h"
 
-#include "lib/json.h"
+#include "app/core.h"
+#include "main/browser_env.h"
 
 namespace tivra::entry {
-std::string call(const std::string& verb, const std::string& argJson) {
-  (void)argJson;
-  if (verb == "version") return "{\"version\":\"0.6.5\"}";
-  return "{\"error\":" + json::quote("unknown call: " + verb) + "}";
+namespace {
+Core& core() {
+  static web::BrowserStorage storage;
+  static web::BrowserClock clock;
+  static web::BrowserRandom random;
+  static Core instance(Env{storage, clock, random});
+  return instance;
 }
+}  // namespace
+
+std::string call(const std::string& verb, const std::string& argJson) { return core().call(verb, argJson); }
+
+char* fileBuffer(const std::string& key, size_t n) { return core().startup().fileBuffer(key, n); }
 }  // namespace tivra::entry

@@ -1,0 +1,37 @@
+// The core as the page sees it: a few start-up calls and the one `dispatch` entry.
+// Every call takes and answers JSON text; file texts arrive beforehand through fileBuffer().
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "app/env.h"
+#include "app/startup.h"
+
+namespace tivra {
+
+class Core {
+ public:
+  explicit Core(Env env) : env_(env) {}
+
+  // Calls by name (argument and answer are JSON; an unknown name or a bad argument answers
+  // {"error": text}):
+  //   "version"    -> {"version": V}
+  //   "plan"       page facts (boot::readFacts) -> the start-up plan (boot::write)
+  //   "load"       {"source":"files"} or {"source":"bundle","labelsPartial":B}
+  //                -> {"ok":true,"counts":{...}} or {"error": the boot error's cause}
+  //   "setDict"    -> {"ok":B}: the dictionary ("dict", "oldNames") was taken
+  //   "setLabels"  -> {"parts":N}
+  //   "dispatch"   an event (app/protocol.h) -> a frame
+  std::string call(std::string_view verb, std::string_view argJson);
+
+  // One event in, one frame out (shapes in app/protocol.h).
+  std::string dispatch(std::string_view eventJson);
+
+  Startup& startup() { return startup_; }
+
+ private:
+  Env env_;
+  Startup startup_;
+};
+
+}  // namespace tivra

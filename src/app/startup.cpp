@@ -1,0 +1,116 @@
+// The core's side of start-up: handed-over file texts, AppData, and the late files.
+#include "app/startup.h"
+
+#include <rapidjson/memorystream.h>
+#include <rapidjson/reader.h>
+
+namespace tivra {
+
+namespace {
+// Text decoding drops a leading byte-order mark, as the browser's JSON reading does.
+void dropBom(std::string& s) {
+  if (s.size() >= 3 && s.compare(0, 3, "\xEF\xBB\xBF") == 0) s.erase(0, 3);
+}
+}  // namespace
+
+char* Startup::fileBuffer(const std::string& key, size_t n) {
+  std::string& s = files_[key];
+  s.assign(n, '\0');
+  return s.data();
+}
+
+void Startup::putFile(const std::string& key, std::string text) { files_[key] = std::move(text); }
+
+std::optional<std::string> Startup::take(const std::string& key) {
+  auto it = files_.find(key);
+  if (it == files_.end()) return std::nullopt;
+  std::string s = std::move(it->second);
+  files_.erase(it);
+  dropBom(s);
+  return s;
+}
+
+std::string Startup::loadFiles() {
+  std::map<std::string, std::string> found;
+  for (const DataFile& f : dataFiles())
+    if (auto t = take(f.key)) found.emplace(f.key, std::move(*t));
+  AppDataResult r = readAppData(found);
+  if (!r.ok()) return r.error.empty() ? std::string("data: unreadable") : r.error;
+  data_ = r.data;
+  return {};
+}
+
+std::string Startup::loadBundle(bool labelsPartial) {
+  auto text = take("bundle");
+  if (!text) return "data bundle: missing";
+  AppDataResult r = readAppDataBundle(*text, labelsPartial);
+  if (!r.ok()) return r.error.empty() ? std::string("data bundle: unreadable") : r.error;
+  data_ = r.data;
+  return {};
+}
+
+bool Startup::setDict() {
+  auto dict = take("dict");
+  auto old = take("oldNames");
+  if (!dict || !entriesIsList(*dict)) return false;
+  dict_ = std::move(dict);
+  oldNames_.reset();
+  if (old && entriesIsList(*old)) oldNames_ = std::move(old);
+  return true;
+}
+
+size_t Startup::setLabels() {
+  std::vector<std::string> parts;
+  for (size_t i = 0;; ++i) {
+    auto t = take("labels." + std::to_string(i));
+    if (!t) break;
+    parts.push_back(std::move(*t));
+  }
+  if (!parts.empty()) labelParts_ = std::move(parts);
+  return labelParts_.size();
+}
+
+namespace {
+// Streams through the text without building a tree: notes the kind of the top-level
+// member "entries" (the last one wins, as in JSON.parse).
+struct EntriesCheck : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, EntriesCheck> {
+  int depth = 0;
+  bool topIsObject = false;
+  bool atEntries = false;    // the next value is the top-level "entries"
+  bool entriesList = false;
+  bool Default() { return value(false); }
+  bool value(bool isArray) {
+    if (depth == 1 && atEntries) entriesList = isArray;
+    atEntries = false;
+    return true;
+  }
+  bool StartObject() {
+    if (depth == 0) topIsObject = true;
+    value(false);
+    ++depth;
+    return true;
+  }
+  bool EndObject(rapidjson::SizeType) { --depth; return true; }
+  bool StartArray() {
+    value(true);
+    ++depth;
+    return true;
+  }
+  bool EndArray(rapidjson::SizeType) { --depth; return true; }
+  bool Key(const char* s, rapidjson::SizeType n, bool) {
+    atEntries = depth == 1 && std::string_view(s, n) == "entries";
+    return true;
+  }
+};
+}  // namespace
+
+bool entriesIsList(const std::string& text) {
+  EntriesCheck h;
+  rapidjson::Reader reader;
+  rapidjson::MemoryStream ms(text.data(), text.size());
+  rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> is(ms);
+  rapidjson::ParseResult ok = reader.Parse<rapidjson::kParseFullPrecisionFlag>(is, h);
+  return ok && h.topIsObject && h.entriesList;
+}
+
+}  // namespace tivra

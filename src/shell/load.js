@@ -1,0 +1,54 @@
+// Fetching the data files. Each loader answers the JSON text's bytes; the core parses them
+// (a parse failure comes back from the core's "load" call, naming the file).
+
+// The body of `path`, failing with "<path>: <status>" when the answer is not a success.
+export async function loadJson(path, fetchFn = globalThis.fetch) {
+  const res = await fetchFn(path);
+  if (!res.ok) throw new Error(`${path}: ${res.status}`);
+  return new Uint8Array(await res.arrayBuffer());
+}
+
+export const NO_GUNZIP = '이 브라우저는 내장 데이터를 풀 수 없습니다 — Chrome 또는 Edge 최신 버전으로 여세요';
+
+// Base64 text of gzip-compressed JSON -> the JSON text's bytes.
+export async function gunzipJson(b64) {
+  if (typeof globalThis.DecompressionStream !== 'function') throw new Error(NO_GUNZIP);
+  const bin = atob(b64);
+  const bytes = new Uint8Array(bin.length);
+  for (let i = 0; i < bin.length; i++) bytes[i] = bin.charCodeAt(i);
+  const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+  return new Uint8Array(await new Response(stream).arrayBuffer());
+}
+
+// The body of `url`, read chunk by chunk with `onProgress(fraction of size, at most 1)` after each
+// chunk; read at once when there is no readable body or the size is unknown (0).
+export async function fetchJsonProgress(url, size, onProgress, fetchFn = globalThis.fetch) {
+  const res = await fetchFn(url);
+  if (!res.ok) throw new Error(`${url}: ${res.status}`);
+  if (!res.body || typeof res.body.getReader !== 'function' || !size) {
+    return new Uint8Array(await res.arrayBuffer());
+  }
+  const reader = res.body.getReader();
+  const chunks = [];
+  let got = 0;
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    chunks.push(value);
+    got += value.length;
+    onProgress(Math.min(1, got / size));
+  }
+  const out = new Uint8Array(got);
+  let at = 0;
+  for (const c of chunks) {
+    out.set(c, at);
+    at += c.length;
+  }
+  return out;
+}
+
+// The body of `url`, or null when the answer is not a success.
+export async function fetchIfOk(url, fetchFn = globalThis.fetch) {
+  const res = await fetchFn(url);
+  return res.ok ? new Uint8Array(await res.arrayBuffer()) : null;
+}

@@ -1,0 +1,133 @@
+// The page's entry module: picks the data source, loads the reference data into the core, starts
+// the application, and schedules the late files (dictionary, old brand names, label texts).
+import './bridge.js';
+import { loadCore } from './core.js';
+import { createRunner } from './runner.js';
+import { createFirstUse } from './firstuse.js';
+import { listenFrameHost } from './framehost.js';
+import { fetchIfOk, fetchJsonProgress, gunzipJson, loadJson } from './load.js';
+import { showBootError, showLoading, showProgress, splash } from './bootscreen.js';
+
+const byId = (id) => document.getElementById(id);
+
+function metaOf(name) {
+  return document.querySelector(`meta[name="${name}"]`);
+}
+
+// What the core's start-up plan is decided from.
+function pageFacts() {
+  const core = metaOf('tivra-core');
+  return {
+    protocol: location.protocol,
+    inlineData: !!window.__OM_SEL_DATA__,
+    inlineGz: !!window.__OM_SEL_DATA_GZ__,
+    coreUrl: core ? core.getAttribute('content') : null,
+    coreSize: core ? core.getAttribute('data-size') : null,
+    dictMeta: metaOf('tivra-dict')?.getAttribute('content') ?? null,
+    labelsMeta: metaOf('tivra-labels')?.getAttribute('content') ?? null,
+    hash: location.hash,
+  };
+}
+
+function bootText() {
+  const q = byId('boot-q');
+  return q && typeof q.value === 'string' ? q.value : '';
+}
+
+// Loads the data into the core; fails with an error whose text names the cause.
+async function loadData(core, plan) {
+  let answer;
+  if (plan.source === 'inline') {
+    core.putText('bundle', JSON.stringify(window.__OM_SEL_DATA__));
+    answer = core.call('load', { source: 'bundle' });
+  } else if (plan.source === 'inlineGz') {
+    core.put('bundle', await gunzipJson(window.__OM_SEL_DATA_GZ__));
+    answer = core.call('load', { source: 'bundle' });
+  } else if (plan.source === 'core') {
+    showLoading();
+    splash('ready');
+    core.put('bundle', await fetchJsonProgress(plan.coreUrl, plan.coreSize, (f) => showProgress(f)));
+    answer = core.call('load', { source: 'bundle', labelsPartial: true });
+  } else {
+    for (const step of plan.steps) {
+      const got = await Promise.all(
+        step.map((f) =>
+          loadJson(f.path).catch((e) => {
+            if (f.required) throw e;
+            return null;
+          }),
+        ),
+      );
+      step.forEach((f, i) => got[i] && core.put(f.key, got[i]));
+    }
+    answer = core.call('load', { source: 'files' });
+  }
+  if (answer.error !== undefined) throw new Error(answer.error);
+  return answer;
+}
+
+// The dictionary and the old brand names, at first use; every failure is silent.
+function loadDict(core, plan, onFirstUse) {
+  if (!plan.dictUrl) return;
+  onFirstUse(async () => {
+    const [dict, old] = await Promise.all([fetchIfOk(plan.dictUrl), fetchIfOk(plan.oldNamesUrl).catch(() => null)]);
+    if (!dict) return;
+    core.put('dict', dict);
+    if (old) core.put('oldNames', old);
+    core.call('setDict');
+  });
+}
+
+// Web build: the label texts and the font, at first use; every failure is silent.
+function loadLater(core, plan, onFirstUse) {
+  if (!plan.labelUrls.length) return;
+  onFirstUse(async () => {
+    if (!window.matchMedia('(pointer: coarse)').matches) {
+      const font = byId('font-later');
+      if (font) font.media = 'all';
+    }
+    const parts = await Promise.all(plan.labelUrls.map((u) => loadJson(u)));
+    parts.forEach((bytes, i) => core.put(`labels.${i}`, bytes));
+    core.call('setLabels');
+  });
+}
+
+// The web-app install offer and offline worker: the web build's settings module plugs in here.
+function registerPwa() {}
+
+// The anonymous daily usage ping and event flush: the usage-count module plugs in here.
+function pingUsage() {}
+
+async function boot() {
+  registerPwa();
+  if (window.__TIVRA_FRAME_HOST__) return;
+  listenFrameHost();
+  try {
+    const core = await loadCore();
+    const plan = core.call('plan', pageFacts());
+    await loadData(core, plan);
+    const typed = bootText();
+    const runner = createRunner(core);
+    runner.send({ type: 'start' });
+    // The first-run health-professional confirmation mounts here once it exists.
+    splash('ready');
+    if (typed) {
+      const q = byId('q');
+      if (q) {
+        q.value = typed;
+        q.dispatchEvent(new Event('input', { bubbles: true }));
+        q.focus();
+      }
+    }
+    const onFirstUse = createFirstUse(window, () => plan.deepQuery || !!typed || !!bootText());
+    loadLater(core, plan, onFirstUse);
+    loadDict(core, plan, onFirstUse);
+    pingUsage();
+  } catch (e) {
+    showBootError(e && typeof e === 'object' && 'message' in e ? String(e.message) : String(e));
+    splash('skip');
+    splash('ready');
+  }
+}
+
+boot();
