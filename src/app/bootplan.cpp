@@ -101,7 +101,7 @@ std::string write(const Plan& p) {
     for (size_t j = 0; j < p.steps[i].size(); ++j) {
       const DataFile& d = *p.steps[i][j];
       if (j) out += ',';
-      out += "{\"key\":" + json::quote(d.key) + ",\"path\":" + json::quote(d.path) +
+      out += "{\"key\":" + json::quote(d.key) + ",\"path\":" + json::quote(std::string("./") + d.path) +
              ",\"required\":" + (d.required ? "true" : "false") + "}";
     }
     out += ']';

@@ -1,28 +1,38 @@
 // The plain first screen shown until the application controller exists.
 #include "app/startscreen.h"
 
-#include <utility>
-#include <vector>
+#include <rapidjson/document.h>
+
+#include "lib/json.h"
 
 namespace tivra {
 
+namespace {
+// Members counted in records; every other non-null member is an optional file that was loaded.
+constexpr const char* kCounted[] = {"drugs", "regimens", "products", "sets", "set_items", "set_flags",
+                                    "cards", "weight_doses", "sources", "supplies"};
+}  // namespace
+
 std::string startScreenHtml(const AppData& d) {
-  size_t products = 0, regimens = 0;
-  for (const Drug& drug : d.drugs) {
-    products += drug.products.size();
-    regimens += drug.regimens.size();
-  }
-  const std::vector<std::pair<const char*, size_t>> counts = {
-      {"drugs", d.drugs.size()},     {"regimens", regimens}, {"products", products},
-      {"sets", d.sets.size()},       {"cards", d.cards.size()}, {"sources", d.sources.size()},
-      {"supplies", d.supplies ? d.supplies->items.size() : 0},
-  };
+  rapidjson::Document counts;
+  json::parse(appDataCountsJson(d), counts);
   std::string html =
       "<div class=\"start\"><input id=\"q\" type=\"search\" autocomplete=\"off\" spellcheck=\"false\""
       " aria-label=\"검색\"><ul class=\"start-counts\">";
-  for (const auto& [name, n] : counts)
-    html += "<li data-count=\"" + std::string(name) + "\">" + name + " <b>" + std::to_string(n) + "</b></li>";
-  html += "</ul></div>";
+  for (const char* key : kCounted)
+    if (auto n = json::integer(counts, key))
+      html += "<li data-count=\"" + std::string(key) + "\">" + key + " <b>" + std::to_string(*n) + "</b></li>";
+  html += "</ul><p class=\"start-files\">";
+  bool first = true;
+  for (auto& m : counts.GetObject()) {
+    std::string key = m.name.GetString();
+    bool counted = false;
+    for (const char* k : kCounted) counted = counted || key == k;
+    if (counted || !m.value.IsNumber()) continue;
+    html += (first ? "" : " ") + std::string("<span data-file=\"") + key + "\">" + key + "</span>";
+    first = false;
+  }
+  html += "</p></div>";
   return html;
 }
 

@@ -30,6 +30,11 @@ async function command(name, args = {}) {
   return h.core.invoke(name, args);
 }
 
+// The update and channel calls go to the command channel as it is (a missing channel fails there).
+function direct(name, args = {}) {
+  return host().core.invoke(name, args);
+}
+
 // Runs a window action; answers `ok(result)` on success, `fallback` on any failure or outside the host.
 async function onWindow(action, ok, fallback) {
   if (!isDesktopHost()) return fallback;
@@ -75,10 +80,10 @@ export async function getHotkey() {
 }
 
 // Answers true when the command completed, false on failure or outside the host.
-async function succeeds(name, args) {
+async function succeeds(name, args, call = command) {
   if (!isDesktopHost()) return false;
   try {
-    await command(name, args);
+    await call(name, args);
     return true;
   } catch {
     return false;
@@ -88,7 +93,7 @@ async function succeeds(name, args) {
 export const setHotkey = (name) => succeeds('set_hotkey', { name });
 export const setAutostart = (on) => succeeds('autostart_set', { on: on === true });
 // Outside the host nothing is installed, so the answer is false.
-export const installUpdate = () => succeeds('install_update');
+export const installUpdate = () => succeeds('install_update', {}, direct);
 
 export async function setClipboardSearch(on) {
   if (!isDesktopHost()) return;
@@ -111,7 +116,7 @@ export async function getAutostart() {
 export async function checkUpdate() {
   if (!isDesktopHost()) return null;
   try {
-    return (await command('check_update')) ?? null;
+    return (await direct('check_update')) ?? null;
   } catch {
     return null;
   }
@@ -124,7 +129,7 @@ function failureText(e) {
 export async function checkUpdateDetailed() {
   if (!isDesktopHost()) return { state: 'web' };
   try {
-    const info = await command('check_update');
+    const info = await direct('check_update');
     return info != null ? { state: 'update', info } : { state: 'latest' };
   } catch (e) {
     const error = failureText(e);
@@ -135,7 +140,7 @@ export async function checkUpdateDetailed() {
 export async function appChannel() {
   if (!isDesktopHost()) return 'web';
   try {
-    return (await command('app_channel')) === 'store' ? 'store' : 'web';
+    return (await direct('app_channel')) === 'store' ? 'store' : 'web';
   } catch {
     return 'web';
   }

@@ -1,0 +1,85 @@
+// Shared pieces of the page tests: a small static server over the assembled web files and a
+// headless Chromium with a fresh profile.
+import { createServer } from 'node:http';
+import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+export const WEB = process.env.TIVRA_WEB || path.resolve(import.meta.dirname ?? path.dirname(new URL(import.meta.url).pathname), '../../build/web');
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.json': 'application/json; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.css': 'text/css; charset=utf-8',
+  '.svg': 'image/svg+xml',
+  '.woff2': 'font/woff2',
+  '.txt': 'text/plain; charset=utf-8',
+};
+
+// Serves `root` on a free loopback port. `extra` maps a path ("/frame.html") to a text served there;
+// `hidden` lists paths ("/data/cards.json") answered with 404. Every requested path is recorded.
+export async function serve(root = WEB, { extra = {}, hidden = [] } = {}) {
+  const requests = [];
+  const server = createServer(async (req, res) => {
+    const url = new URL(req.url, 'http://x');
+    const p = decodeURIComponent(url.pathname);
+    requests.push(p + url.search);
+    const type = TYPES[path.extname(p)] || 'application/octet-stream';
+    if (p in extra) {
+      res.writeHead(200, { 'content-type': type });
+      res.end(extra[p]);
+      return;
+    }
+    const file = path.join(root, p);
+    if (hidden.includes(p) || !file.startsWith(root + path.sep)) {
+      res.writeHead(404).end();
+      return;
+    }
+    try {
+      const body = await readFile(file);
+      res.writeHead(200, { 'content-type': type });
+      res.end(body);
+    } catch {
+      res.writeHead(404).end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const { port } = server.address();
+  return {
+    port,
+    url: `http://127.0.0.1:${port}`,
+    requests,
+    close: () => new Promise((resolve) => {
+      server.close(resolve);
+      server.closeAllConnections(); // the browser keeps connections open
+    }),
+  };
+}
+
+// A headless Chromium with a fresh profile; close() removes the profile.
+export async function launch() {
+  const profile = await mkdtemp(path.join(tmpdir(), 'tivra-chromium-'));
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+  });
+  return {
+    context,
+    async page() {
+      const page = await context.newPage();
+      page.errors = [];
+      page.on('pageerror', (e) => page.errors.push(String(e)));
+      return page;
+    },
+    async close() {
+      await context.close();
+      await rm(profile, { recursive: true, force: true });
+    },
+  };
+}

@@ -1,0 +1,177 @@
+// The start-up helpers of the shell: first use, frame keys, the loaders and the progress line.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { gzipSync } from 'node:zlib';
+
+import { createFirstUse } from '../../src/shell/firstuse.js';
+import { inFrame, takeFrameKey } from '../../src/shell/framehost.js';
+import { fetchIfOk, fetchJsonProgress, gunzipJson, loadJson, NO_GUNZIP } from '../../src/shell/load.js';
+import { progressText } from '../../src/shell/bootscreen.js';
+
+// A window whose timers and idle callbacks run only when the test says so.
+function fakeWindow({ idle = true } = {}) {
+  const w = new EventTarget();
+  w.timers = [];
+  w.idles = [];
+  w.setTimeout = (fn, ms) => w.timers.push({ fn, ms });
+  if (idle) w.requestIdleCallback = (fn, opts) => w.idles.push({ fn, opts });
+  return w;
+}
+
+test('first use fires at the first input, once, running every queued function', () => {
+  for (const type of ['pointerdown', 'keydown', 'focusin', 'wheel', 'touchstart']) {
+    const w = fakeWindow();
+    const onFirstUse = createFirstUse(w, () => false);
+    const ran = [];
+    onFirstUse(() => ran.push('a'));
+    onFirstUse(() => { throw new Error('one failing'); });
+    onFirstUse(() => Promise.reject(new Error('async failing')));
+    onFirstUse(() => ran.push('b'));
+    assert.deepEqual(ran, []);
+    assert.equal(w.timers.length, 1); // one idle timer for all of them
+    w.dispatchEvent(new Event(type));
+    w.dispatchEvent(new Event('keydown'));
+    assert.deepEqual(ran, ['a', 'b'], type);
+    onFirstUse(() => ran.push('late')); // after firing: at once
+    assert.deepEqual(ran, ['a', 'b', 'late']);
+    w.timers[0].fn(); // the idle timer is not cancelled; firing again is harmless
+    w.idles.forEach((i) => i.fn());
+    assert.deepEqual(ran, ['a', 'b', 'late']);
+  }
+});
+
+test('first use fires after 15 seconds when idle, or at once without idle callbacks', () => {
+  const w = fakeWindow();
+  const ran = [];
+  createFirstUse(w, () => false)(() => ran.push(1));
+  assert.equal(w.timers[0].ms, 15000);
+  w.timers[0].fn();
+  assert.deepEqual(ran, []);
+  assert.deepEqual(w.idles[0].opts, { timeout: 5000 });
+  w.idles[0].fn();
+  assert.deepEqual(ran, [1]);
+
+  const plain = fakeWindow({ idle: false });
+  const ran2 = [];
+  createFirstUse(plain, () => false)(() => ran2.push(1));
+  plain.timers[0].fn();
+  assert.deepEqual(ran2, [1]);
+});
+
+test('first use fires at once when a query is waiting; the test is made once', () => {
+  const w = fakeWindow();
+  let asked = 0;
+  const ran = [];
+  const onFirstUse = createFirstUse(w, () => { asked++; return true; });
+  onFirstUse(() => ran.push(1));
+  onFirstUse(() => ran.push(2));
+  assert.deepEqual(ran, [1, 2]);
+  assert.equal(asked, 1);
+  assert.equal(w.timers.length, 0);
+});
+
+// A page with a search box `q` and, optionally, another focused element.
+function framePage({ q = true, disabled = false } = {}) {
+  const parent = {};
+  const win = { parent, location: { origin: 'https://tivra.example' } };
+  const doc = { activeElement: null, events: [] };
+  const box = q && {
+    tagName: 'INPUT', type: 'search', value: '타', disabled,
+    focus() { doc.activeElement = box; },
+    dispatchEvent(e) { doc.events.push(e.type); },
+  };
+  doc.getElementById = (id) => (id === 'q' ? box : null);
+  return { win, doc, box, parent };
+}
+
+test('a frame key is typed into the search box only when it is one character from our own parent', () => {
+  const own = 'https://tivra.example';
+  const cases = [
+    // [name, message data, origin, from parent, page setup, focused element, typed]
+    ['one character', { tv: 'key', key: '이' }, own, true, {}, null, true],
+    ['latin letter', { tv: 'key', key: 'a' }, own, true, {}, null, true],
+    ['checkbox focused', { tv: 'key', key: 'a' }, own, true, {}, { tagName: 'INPUT', type: 'checkbox' }, true],
+    ['two characters', { tv: 'key', key: 'ab' }, own, true, {}, null, false],
+    ['emoji outside the basic plane', { tv: 'key', key: '😀' }, own, true, {}, null, false],
+    ['empty key', { tv: 'key', key: '' }, own, true, {}, null, false],
+    ['missing key', { tv: 'key' }, own, true, {}, null, false],
+    ['other origin', { tv: 'key', key: 'a' }, 'https://evil.example', true, {}, null, false],
+    ['not from the parent', { tv: 'key', key: 'a' }, own, false, {}, null, false],
+    ['data not a record', 'a', own, true, {}, null, false],
+    ['data null', null, own, true, {}, null, false],
+    ['other type', { tv: 'cols', key: 'a' }, own, true, {}, null, false],
+    ['search box disabled', { tv: 'key', key: 'a' }, own, true, { disabled: true }, null, false],
+    ['no search box', { tv: 'key', key: 'a' }, own, true, { q: false }, null, false],
+    ['chat box focused', { tv: 'key', key: 'a' }, own, true, {}, { tagName: 'TEXTAREA' }, false],
+    ['vital-sign box focused', { tv: 'key', key: '1' }, own, true, {}, { tagName: 'INPUT', type: 'number' }, false],
+    ['editable focused', { tv: 'key', key: 'a' }, own, true, {}, { tagName: 'DIV', isContentEditable: true }, false],
+  ];
+  for (const [name, data, origin, fromParent, setup, focused, typed] of cases) {
+    const { win, doc, box, parent } = framePage(setup);
+    doc.activeElement = focused;
+    const got = takeFrameKey({ data, origin, source: fromParent ? parent : {} }, win, doc);
+    assert.equal(got, typed, name);
+    if (box) assert.equal(box.value, typed ? `타${data.key}` : '타', name);
+    assert.deepEqual(doc.events, typed ? ['input'] : [], name);
+    if (typed) assert.equal(doc.activeElement, box, name);
+  }
+});
+
+test('inside a frame: top differs from self, or cannot be told', () => {
+  const self = {};
+  assert.equal(inFrame({ top: self, self }), false);
+  assert.equal(inFrame({ top: {}, self }), true);
+  assert.equal(inFrame({ get top() { throw new Error('cross-origin'); }, self }), true);
+});
+
+const bytes = (s) => new TextEncoder().encode(s);
+const text = (b) => new TextDecoder().decode(b);
+
+test('loadJson answers the body, or fails naming the path and the status', async () => {
+  const fetchFn = async (p) => (p.endsWith('sets.json') ? new Response('nope', { status: 404 }) : new Response('{"a":1}'));
+  assert.equal(text(await loadJson('./data/drugs.json', fetchFn)), '{"a":1}');
+  await assert.rejects(loadJson('./data/sets.json', fetchFn), { message: './data/sets.json: 404' });
+  assert.equal(await fetchIfOk('./data/sets.json', fetchFn), null);
+  assert.equal(text(await fetchIfOk('./dict.json', fetchFn)), '{"a":1}');
+});
+
+test('fetchJsonProgress reports the fraction after every chunk, at most 1', async () => {
+  const chunks = ['{"drugs":', '[1,2,3', ']}'];
+  const body = () => new ReadableStream({ start(c) { chunks.forEach((s) => c.enqueue(bytes(s))); c.close(); } });
+  const total = chunks.join('').length; // 17 bytes
+  const cases = [
+    [20, [9 / 20, 15 / 20, 17 / 20]],
+    [10, [0.9, 1, 1]],
+    [0, []],
+  ];
+  for (const [size, want] of cases) {
+    const seen = [];
+    const out = await fetchJsonProgress('./core.json', size, (f) => seen.push(f), async () => new Response(body()));
+    assert.equal(text(out), '{"drugs":[1,2,3]}');
+    assert.equal(out.length, total);
+    assert.deepEqual(seen, want, `size ${size}`);
+  }
+  const noBody = { ok: true, body: null, arrayBuffer: async () => bytes('{}').buffer };
+  assert.equal(text(await fetchJsonProgress('./core.json', 100, () => assert.fail(), async () => noBody)), '{}');
+  await assert.rejects(fetchJsonProgress('./core.json', 1, () => {}, async () => new Response('', { status: 503 })),
+    { message: './core.json: 503' });
+});
+
+test('progress line: percentage rounded as Math.round does', () => {
+  const cases = [[0, '0'], [0.004, '0'], [0.005, '1'], [0.125, '13'], [0.999, '100'], [1, '100']];
+  for (const [f, pct] of cases) assert.equal(progressText(f), `자료 불러오는 중 · ${pct}%`);
+});
+
+test('gunzipJson unpacks base64 gzip data, and names the browser when it cannot', async () => {
+  const json = '{"drugs":[],"name":"아세트아미노펜"}';
+  const b64 = gzipSync(Buffer.from(json)).toString('base64');
+  assert.equal(text(await gunzipJson(b64)), json);
+  await assert.rejects(gunzipJson(btoa('not gzip')));
+  const saved = globalThis.DecompressionStream;
+  globalThis.DecompressionStream = undefined;
+  try {
+    await assert.rejects(gunzipJson(b64), { message: NO_GUNZIP });
+  } finally {
+    globalThis.DecompressionStream = saved;
+  }
+});
