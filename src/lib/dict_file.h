@@ -63,6 +63,7 @@ std::optional<BrandsExtra> readBrandsExtra(std::shared_ptr<const std::string> te
 void mergeExtraEntries(DictFile& file, const BrandsExtra& extra);
 
 // The two late downloads turned into the dictionary file (extra entries merged) and the old names.
+// The controller may still reorder product rows (recalled ones last) before building `Dict`.
 struct DictDownload {
   std::shared_ptr<DictFile> file;
   std::optional<BrandsExtra> extra;

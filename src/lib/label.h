@@ -32,7 +32,8 @@ struct LabelProduct {
 class Labels {
  public:
   // Reads the label file's text, which stays shared and unchanged: texts and fields are views of
-  // it. Null when the text is not a JSON object.
+  // it. Null when the text is not a JSON object. The bundle's text is read without a copy through
+  // std::shared_ptr<const std::string>(bundle, &*bundle->labels).
   static std::shared_ptr<const Labels> fromText(std::shared_ptr<const std::string> text);
   static std::shared_ptr<const Labels> fromText(std::string text);
 
