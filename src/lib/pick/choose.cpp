@@ -274,8 +274,16 @@ const Product* autoPickProduct(const Drug& drug, const AutoPickOptions& o) {
     return p;
   if (kid)
     if (auto p = childPick(pool, pt, dose, ours)) return p;
-  if (adultLike && oral)
-    if (auto p = firstOf(pool, [](const Product& q) { return q.insured && isSolidOral(q); })) return p;
+  if (adultLike && oral) {
+    // A tablet rather than 40 mL of syrup; with a known dose, one whose count is practical (a child
+    // of 40 kg on a banded 75 mg dose gets the 75 mg capsule, not 2½ capsules of 30 mg).
+    ProductList insuredSolids;
+    for (const Product* p : pool)
+      if (p->insured && isSolidOral(*p)) insuredSolids.push_back(p);
+    if (dose)
+      if (auto p = pickSolidForDose(insuredSolids, *dose, ours)) return p;
+    if (!insuredSolids.empty()) return insuredSolids.front();
+  }
   if (auto p = firstOf(pool, [](const Product& q) { return q.insured; })) return p;
   return pool.front();
 }

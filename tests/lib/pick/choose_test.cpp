@@ -195,3 +195,15 @@ TEST(PickChoose, TitrationUsesTheFirstStepAndTheMeasuredWeight) {
   EXPECT_EQ(nameOf(autoPickProduct(kg, {&kg.regimens[0], &measured})), "가정500");  // 490 mg: one 500 mg tablet
   EXPECT_EQ(nameOf(autoPickProduct(kg, {&kg.regimens[0], &est})), "가정10");        // no dose: first insured counted
 }
+
+TEST(PickChoose, AdultLikeChildGetsAPracticalStrength) {
+  // 40 kg at 100 months: a child by the label rule, adult-like by weight; a banded 75 mg dose.
+  Drug d = drugJson(R"({"id": "x", "route": "PO", "products": [
+      {"name": "가캡슐30밀리그램", "unit_mg": 30, "insured": true}, {"name": "가캡슐75밀리그램", "unit_mg": 75, "insured": true},
+      {"name": "가현탁용분말", "mg_per_ml": 6, "insured": true}],
+      "regimens": [{"id": "b", "age_bands": [{"label": "40 kg 이상", "min_kg": 40, "mg_per_dose": 75, "times_per_day": 2}]},
+                   {"id": "f", "fixed": {"amount": "1캡슐"}}]})");
+  RxPatient p = pt(100, 40);
+  EXPECT_EQ(nameOf(autoPickProduct(d, {&d.regimens[0], &p})), "가캡슐75밀리그램");
+  EXPECT_EQ(nameOf(autoPickProduct(d, {&d.regimens[1], &p})), "가캡슐30밀리그램");  // no dose: the first insured
+}
