@@ -257,6 +257,7 @@ Status GtkHostWindow::create() {
                    nullptr);
 
   webkit_web_view_load_uri(view_, (std::string(kPageBase) + attrs_.page).c_str());
+  gtk_widget_realize(GTK_WIDGET(window_));  // the system window exists from now on, hidden or not
   if (attrs_.visible) gtk_widget_show(GTK_WIDGET(window_));
   return Ok();
 }

@@ -1,0 +1,99 @@
+// The real desktop host under Xvfb: the window "main" undecorated, above others and 380 × 640;
+// the page inside it booting on the sample data; Ctrl+Space hiding and showing it; a second
+// launch ending with 0 and showing the first; the deferred-splash flag only at a hidden start.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync, readFileSync } from 'node:fs';
+import path from 'node:path';
+
+import { HOST, WEB, pageShellPresent, session, startDisplay, waitFor } from './host_lib.mjs';
+
+const ready = existsSync(HOST);
+let display;
+before(async () => { if (ready) display = await startDisplay(); });
+after(() => display?.stop());
+
+const data = (name) => JSON.parse(readFileSync(path.join(WEB, 'data', name), 'utf8'));
+
+// Decorations field of _MOTIF_WM_HINTS: flags, functions, decorations, ...
+function decorated(prop) {
+  const m = /= (.*)$/m.exec(prop);
+  if (!m) return true;
+  const [flags, , decorations] = m[1].split(',').map((v) => Number(v.trim()));
+  return !(flags & 2) || decorations !== 0;
+}
+
+test('visible start: undecorated, above, 380 × 640, hot key and second launch', { skip: !ready && 'no host build' }, async () => {
+  const s = session(display.display);
+  try {
+    const host = s.start();
+    const win = await s.window();
+    await waitFor('the window to be mapped', () => s.mapState(win) === 'IsViewable');
+    const g = s.geometry(win);
+    assert.equal(g.width, 380);
+    assert.equal(g.height, 640);
+    assert.match(s.prop(win, '_NET_WM_STATE'), /_NET_WM_STATE_ABOVE/);
+    assert.equal(decorated(s.prop(win, '_MOTIF_WM_HINTS')), false);
+    assert.match(s.prop(win, 'WM_NAME'), /"티브라"/);
+    await s.pageReady();
+
+    // the injected bridge object is there, and no deferred splash at a visible start
+    const probe = await s.evaluate(`return {
+      bridge: typeof window.__TAURI__?.core?.invoke, defer: window.__TIVRA_DEFER_SPLASH__ ?? null,
+      href: location.href, top: await window.__TAURI__.window.getCurrentWindow().isAlwaysOnTop() };`);
+    assert.deepEqual(probe, { bridge: 'function', defer: null, href: 'tivra://app/index.html', top: true });
+
+    if (pageShellPresent()) {
+      // the page boots on the sample data: its start screen counts what it loaded
+      const counts = await s.evaluate(`
+        const end = Date.now() + 20000;
+        while (!document.querySelector('#app .start-counts') && Date.now() < end) await new Promise(r => setTimeout(r, 50));
+        const n = (k) => Number(document.querySelector('#app [data-count="' + k + '"] b')?.textContent);
+        return { drugs: n('drugs'), sets: n('sets'), cards: n('cards'), search: !!document.querySelector('#q') };`);
+      assert.deepEqual(counts, {
+        drugs: data('drugs.json').drugs.length, sets: data('sets.json').sets.length,
+        cards: data('cards.json').cards.length, search: true,
+      });
+    }
+    s.screenshot('host-window.png');
+
+    // Ctrl+Space hides the focused window and shows it again with the shown event
+    await s.evaluate(`window.__shown = []; await window.__TAURI__.event.listen('om-sel://shown', e => window.__shown.push(e.payload)); return true;`);
+    await waitFor('the window to have the focus', () => s.x('xdotool', ['getwindowfocus']).trim() === win);
+    s.key('ctrl+space');
+    await waitFor('the hot key to hide the window', () => s.mapState(win) === 'IsUnMapped');
+    s.key('ctrl+space');
+    await waitFor('the hot key to show the window', () => s.mapState(win) === 'IsViewable');
+    const shown = await s.evaluate('return window.__shown;');
+    assert.deepEqual(shown, [{ hotkey: true, clip: null }]);
+
+    // a second launch hands over to the first and ends with 0; the first shows its window
+    s.key('ctrl+space');
+    await waitFor('the window to hide', () => s.mapState(win) === 'IsUnMapped');
+    const second = s.start(['--hidden']);
+    assert.equal(await second.exited, 0);
+    await waitFor('the first instance to show its window', () => s.mapState(win) === 'IsViewable');
+    assert.deepEqual(await s.evaluate('return window.__shown.at(-1);'), { hotkey: false, clip: null });
+    assert.equal(host.exitCode, null, 'the first instance still runs');
+  } finally {
+    await s.stop();
+  }
+});
+
+test('hidden start: window made but not shown, deferred splash set, shown by the hot key', { skip: !ready && 'no host build' }, async () => {
+  const s = session(display.display);
+  try {
+    s.start(['--hidden']);
+    const win = await s.window();
+    await s.pageReady();
+    const flag = await s.evaluate('return window.__TIVRA_DEFER_SPLASH__ ?? null;');
+    assert.equal(flag, true);
+    assert.equal(s.mapState(win), 'IsUnMapped');
+    s.key('ctrl+space');
+    await waitFor('the hot key to show the window', () => s.mapState(win) === 'IsViewable');
+    const g = s.geometry(win);
+    assert.deepEqual([g.width, g.height], [380, 640]);
+  } finally {
+    await s.stop();
+  }
+});
