@@ -46,7 +46,7 @@ test('visible start: undecorated, above, 380 × 640, hot key and second launch',
     if (pageShellPresent()) {
       // the page boots on the sample data: its start screen counts what it loaded
       const counts = await s.evaluate(`
-        const end = Date.now() + 20000;
+        const end = Date.now() + 15000;
         while (!document.querySelector('#app .start-counts') && Date.now() < end) await new Promise(r => setTimeout(r, 50));
         const n = (k) => Number(document.querySelector('#app [data-count="' + k + '"] b')?.textContent);
         return { drugs: n('drugs'), sets: n('sets'), cards: n('cards'), search: !!document.querySelector('#q') };`);

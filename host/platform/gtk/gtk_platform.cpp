@@ -29,6 +29,7 @@ GtkPlatform::GtkPlatform(int argc, char** argv, std::string identifier) : identi
   int gargc = 1;
   char* gargv0 = argv[0];
   char** gargv = &gargv0;
+  gdk_set_allowed_backends("x11");  // the global hot key needs X11 (XWayland on a Wayland desktop)
   gui_ready_ = gtk_init_check(&gargc, &gargv);
   if (gui_ready_) init_hotkeys();
   unsigned char raw[24];
