@@ -207,20 +207,16 @@ Status GtkHostWindow::create() {
   if (attrs_.position) (void)set_position(*attrs_.position);
 
   WebKitUserContentManager* ucm = webkit_user_content_manager_new();
-  for (const std::string& script : platform_.page_source().injected_scripts) {
-    std::string text = replace_all(replace_all(script, "@@BRIDGE_TOKEN@@", platform_.bridge_token()),
-                                   "@@WINDOW_LABEL@@", attrs_.label);
+  auto add_script = [ucm](const std::string& text) {
     WebKitUserScript* us = webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(ucm, us);
     webkit_user_script_unref(us);
-  }
-  for (const std::string& script : attrs_.init_scripts) {
-    WebKitUserScript* us = webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(ucm, us);
-    webkit_user_script_unref(us);
-  }
+  };
+  for (const std::string& script : platform_.page_source().injected_scripts)
+    add_script(replace_all(replace_all(script, "@@BRIDGE_TOKEN@@", platform_.bridge_token()), "@@WINDOW_LABEL@@",
+                           attrs_.label));
+  for (const std::string& script : attrs_.init_scripts) add_script(script);
   g_signal_connect(ucm, "script-message-with-reply-received::tivra", G_CALLBACK(on_bridge_message), this);
   webkit_user_content_manager_register_script_message_handler_with_reply(ucm, "tivra", nullptr);
 
