@@ -1,0 +1,134 @@
+// The page starts on the sample data: the start screen with the counts, the boot error with its
+// cause when a required file fails, the late dictionary at first use, and keys from a frame page.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+
+import { launch, serve, WEB } from './lib.mjs';
+
+const data = (name) => JSON.parse(readFileSync(path.join(WEB, 'data', name), 'utf8'));
+const BOOT_ERROR = '데이터를 불러오지 못했습니다.';
+
+// Records the splash operations that start-up calls.
+const SPLASH = `window.tivraSplash = { calls: [], ready() { this.calls.push('ready'); },
+  skip() { this.calls.push('skip'); }, play() { this.calls.push('play'); } };`;
+
+let browser;
+before(async () => { browser = await launch(); });
+after(async () => { await browser?.close(); });
+
+async function open(server, address = '/index.html') {
+  const page = await browser.page();
+  await page.addInitScript(SPLASH);
+  await page.goto(server.url + address);
+  return page;
+}
+
+const count = (page, key) => page.textContent(`#app [data-count="${key}"] b`).then(Number);
+
+test('the page boots on the sample data and shows what was loaded', async () => {
+  const server = await serve();
+  try {
+    const page = await open(server);
+    await page.waitForSelector('#app .start-counts');
+    const drugs = data('drugs.json').drugs;
+    assert.equal(await count(page, 'drugs'), drugs.length);
+    assert.equal(await count(page, 'products'), drugs.reduce((n, d) => n + (d.products?.length ?? 0), 0));
+    assert.equal(await count(page, 'sets'), data('sets.json').sets.length);
+    assert.equal(await count(page, 'cards'), data('cards.json').cards.length);
+    assert.equal(await count(page, 'sources'), data('sources.json').length);
+    assert.ok(await page.$('#q'));
+    assert.deepEqual(await page.evaluate(() => window.tivraSplash.calls), ['ready']);
+    assert.deepEqual(page.errors, []);
+    // The ten first files, then the others one at a time, each exactly once.
+    const asked = server.requests.filter((r) => r.startsWith('/data/'));
+    assert.equal(asked.length, 21);
+    assert.equal(new Set(asked).size, 21);
+    assert.deepEqual(asked.slice(10), ['lactation', 'peds', 'peds_abx', 'supplies', 'who_wfh', 'kr_supply',
+      'query_rules', 'noTypo', 'integrity_patterns', 'purposes', 'v2'].map((n) => `/data/${n}.json`));
+    // The dictionary waits for the first use of the page.
+    assert.equal(server.requests.some((r) => r.startsWith('/dict.json')), false);
+    const dictAsked = page.waitForRequest((r) => r.url().includes('/dict.json'));
+    const oldAsked = page.waitForRequest((r) => r.url().includes('/brands_extra.json'));
+    await page.keyboard.press('a');
+    await Promise.all([dictAsked, oldAsked]);
+    await page.close();
+  } finally {
+    await server.close();
+  }
+});
+
+test('a failing required file shows the boot error with its cause; an optional one does not', async () => {
+  const cases = [
+    { hidden: ['/data/cards.json'], cause: './data/cards.json: 404' },
+    { hidden: ['/data/sets.json', '/data/terms.json'], cause: './data/sets.json: 404' },
+    { extra: { '/data/drugs.json': '{"drugs": [' }, cause: /^data\/drugs\.json: / },
+    { hidden: ['/data/terms.json', '/data/v2.json', '/data/noTypo.json'], cause: null },
+  ];
+  for (const c of cases) {
+    const server = await serve(undefined, c);
+    try {
+      const page = await open(server);
+      if (c.cause === null) {
+        await page.waitForSelector('#app .start-counts');
+        assert.deepEqual(page.errors, []);
+      } else {
+        await page.waitForSelector('#app .empty');
+        const text = await page.textContent('#app .empty');
+        assert.ok(text.startsWith(BOOT_ERROR), text);
+        const cause = await page.textContent('#app .empty small');
+        if (typeof c.cause === 'string') assert.equal(cause, c.cause);
+        else assert.match(cause, c.cause);
+        assert.deepEqual(await page.evaluate(() => window.tivraSplash.calls), ['skip', 'ready']);
+      }
+      await page.close();
+    } finally {
+      await server.close();
+    }
+  }
+});
+
+test('a query in the address fragment asks for the dictionary at once; faq= does not', async () => {
+  const server = await serve();
+  try {
+    for (const [hash, wanted] of [['#q=%ED%83%80', true], ['#x=1&q=a', true], ['#faq=1', false]]) {
+      server.requests.length = 0;
+      const page = await open(server, `/index.html${hash}`);
+      await page.waitForSelector('#app .start-counts');
+      await page.waitForTimeout(300);
+      assert.equal(server.requests.some((r) => r.startsWith('/dict.json')), wanted, hash);
+      await page.close();
+    }
+  } finally {
+    await server.close();
+  }
+});
+
+test('keys from a frame page reach the search box only from our own origin', async () => {
+  // The parent pages are read at request time, once the application's address is known.
+  const pages = {};
+  const own = await serve(undefined, { extra: pages });
+  const foreign = await serve(undefined, { extra: pages }); // another port: another origin
+  pages['/frame.html'] = `<!doctype html><meta charset="utf-8"><iframe id="f" src="${own.url}/index.html"></iframe>`;
+  try {
+    for (const [parent, typed] of [[own, '가'], [foreign, '']]) {
+      const page = await browser.page();
+      await page.goto(`${parent.url}/frame.html`);
+      const child = page.frameLocator('#f');
+      await child.locator('#app .start-counts').waitFor();
+      await page.evaluate(() => {
+        const w = document.getElementById('f').contentWindow;
+        w.postMessage({ tv: 'key', key: '가' }, '*');
+        w.postMessage({ tv: 'key', key: 'ab' }, '*');
+        w.postMessage({ tv: 'key', key: '😀' }, '*');
+      });
+      await page.waitForTimeout(200);
+      assert.equal(await child.locator('#q').inputValue(), typed, parent.url);
+      await page.close();
+    }
+  } finally {
+    await own.close();
+    await foreign.close();
+  }
+});
