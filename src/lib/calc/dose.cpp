@@ -128,6 +128,16 @@ std::variant<const AgeBand*, std::string> pickAgeBand(const Regimen& r, const Do
 
 void setAmounts(ProductAmounts& to, const ProductAmounts& from) { to = from; }
 
+// A milligram line after its caps: the grid, the regimen's interval and days, the product's amounts.
+void cappedLine(DoseLine& line, const Capped& c, const Regimen& r, const Drug& drug, const Product* product) {
+  line.mgPerDose = mgGrid(c.mg);
+  line.intervalH = optPair(r.interval_h);
+  line.capped = c.capped;
+  line.capReason = c.reason;
+  line.durationDays = optPair(r.duration_days);
+  setAmounts(line, productAmounts(drug, product, line.mgPerDose));
+}
+
 std::string kgLabel(Pair p, const char* unit) {
   std::string s = "× ";
   s += fmtNum(p.first);
@@ -219,13 +229,7 @@ DoseLine computeDrugDose(const Drug& drug, const Regimen& stored, const DosePati
     line.durationDays = optPair(r.duration_days);
   } else if (r.mg_per_dose.present()) {
     line.timesPerDay = timesOf(r);
-    Capped c = applyCaps(pairOf(r.mg_per_dose), r, w, line.timesPerDay);
-    line.mgPerDose = mgGrid(c.mg);
-    line.intervalH = optPair(r.interval_h);
-    line.capped = c.capped;
-    line.capReason = c.reason;
-    line.durationDays = optPair(r.duration_days);
-    setAmounts(line, productAmounts(drug, product, line.mgPerDose));
+    cappedLine(line, applyCaps(pairOf(r.mg_per_dose), r, w, line.timesPerDay), r, drug, product);
   } else if (!r.age_bands.empty()) {
     auto pick = pickAgeBand(r, pt, w);
     if (auto* why = std::get_if<std::string>(&pick)) return blockedLine(line, *why);
@@ -250,12 +254,7 @@ DoseLine computeDrugDose(const Drug& drug, const Regimen& stored, const DosePati
     Capped c = applyCaps(line.mgPerDose, r, w, line.timesPerDay);
     if (c.capped || c.mg != line.mgPerDose)
       line.steps.push_back({c.reason.value_or("상한 적용"), "", mgGrid(c.mg), "mg", "cap"});
-    line.mgPerDose = mgGrid(c.mg);
-    line.intervalH = optPair(r.interval_h);
-    line.capped = c.capped;
-    line.capReason = c.reason;
-    line.durationDays = optPair(r.duration_days);
-    setAmounts(line, productAmounts(drug, product, line.mgPerDose));
+    cappedLine(line, c, r, drug, product);
     if (product && positive(product->mg_per_ml) && line.mlRaw)
       line.steps.push_back({"÷ " + fmtNum(*product->mg_per_ml) + " mg/mL", "",
                             {round2(line.mlRaw->first), round2(line.mlRaw->second)}, "mL", "div"});

@@ -78,39 +78,41 @@ ProductList familyFirst(const ProductList& products, const Product* like) {
   return fam;
 }
 
-const Product* pickBySolidStrength(const ProductList& products, double dose, const OursFn& oursFn) {
-  if (!(dose > 0)) return nullptr;
-  const OursFn& ours = oursOr(oursFn);
+namespace {
+// The counted product with the smallest ranking key; keyOf gives none for a product that cannot serve.
+template <class KeyOf>
+const Product* bestCounted(const ProductList& products, KeyOf keyOf) {
   const Product* best = nullptr;
   Key bestKey;
   for (size_t i = 0; i < products.size(); ++i) {
     const Product& p = *products[i];
     if (!isSolidOral(p)) continue;
-    CountMode mode = countMode(p);
-    int grade = -1;
-    for (size_t g = 0; g < gradeOrder().size(); ++g) {
-      double count = gradeOrder()[g];
-      if (countAllowed(count, mode) && std::fabs(*p.unit_mg * count - dose) / dose < 0.02) {
-        grade = int(g);
-        break;
-      }
-    }
-    if (grade < 0) continue;
-    Key k = rankKey(grade, ours(p), p.insured, {double(i)});
-    if (!best || k < bestKey) best = &p, bestKey = std::move(k);
+    std::optional<Key> k = keyOf(p, double(i));
+    if (k && (!best || *k < bestKey)) best = &p, bestKey = std::move(*k);
   }
   return best;
 }
+}  // namespace
+
+const Product* pickBySolidStrength(const ProductList& products, double dose, const OursFn& oursFn) {
+  if (!(dose > 0)) return nullptr;
+  const OursFn& ours = oursOr(oursFn);
+  return bestCounted(products, [&](const Product& p, double index) -> std::optional<Key> {
+    CountMode mode = countMode(p);
+    for (size_t g = 0; g < gradeOrder().size(); ++g) {
+      double count = gradeOrder()[g];
+      if (countAllowed(count, mode) && std::fabs(*p.unit_mg * count - dose) / dose < 0.02)
+        return rankKey(int(g), ours(p), p.insured, {index});
+    }
+    return std::nullopt;
+  });
+}
 
 const Product* pickSolidForDose(const ProductList& products, Pair dose, const OursFn& oursFn) {
-  auto [lo, hi] = dose;
+  double lo = dose.first, hi = dose.second;
   if (!(hi > 0)) return nullptr;
   const OursFn& ours = oursOr(oursFn);
-  const Product* best = nullptr;
-  Key bestKey;
-  for (size_t i = 0; i < products.size(); ++i) {
-    const Product& p = *products[i];
-    if (!isSolidOral(p)) continue;
+  return bestCounted(products, [&](const Product& p, double index) -> std::optional<Key> {
     double u = *p.unit_mg;
     std::optional<double> t;
     int grade = NO_GRADE;
@@ -118,13 +120,11 @@ const Product* pickSolidForDose(const ProductList& products, Pair dose, const Ou
       int g = countGrade(c);
       if (g < grade) grade = g, t = c;
     }
-    if (!t) continue;  // usable only in quarters, or no practical count
+    if (!t) return std::nullopt;  // usable only in quarters, or no practical count
     double got = *t * u;
     double dev = got < lo ? (lo - got) / lo : got > hi ? (got - hi) / hi : 0;
-    Key k = rankKey(grade, ours(p), p.insured, {isSustainedRelease(p) ? 1.0 : 0.0, dev, double(i)});
-    if (!best || k < bestKey) best = &p, bestKey = std::move(k);
-  }
-  return best;
+    return rankKey(grade, ours(p), p.insured, {isSustainedRelease(p) ? 1.0 : 0.0, dev, index});
+  });
 }
 
 const Product* pickChildSolid(const ProductList& solids, Pair dose, const FitFn& fit) {
