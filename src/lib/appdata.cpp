@@ -39,13 +39,13 @@ struct Checker : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Checker> {
 };
 
 // The text itself when it is well-formed JSON other than null.
-std::optional<std::string> checkedText(const std::string& text) {
+std::optional<std::string> checkedText(std::string&& text) {
   rapidjson::MemoryStream ms(text.data(), text.size());
   rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> is(ms);
   rapidjson::Reader reader;
   Checker h;
   if (!reader.Parse<rapidjson::kParseFullPrecisionFlag>(is, h) || h.rootNull) return std::nullopt;
-  return text;
+  return std::move(text);
 }
 
 std::optional<std::string> listText(const V* v) {
@@ -53,14 +53,14 @@ std::optional<std::string> listText(const V* v) {
   return json::write(*v);
 }
 
-const std::string* findFile(const std::map<std::string, std::string>& files, const char* key) {
+std::string* findFile(std::map<std::string, std::string>& files, const char* key) {
   auto it = files.find(key);
   return it == files.end() ? nullptr : &it->second;
 }
 
 // A required file's list: from member `listKey` of the file's object, or the whole file when listKey is null.
 template <class T>
-bool readRequired(const std::map<std::string, std::string>& files, const char* key, const char* listKey,
+bool readRequired(std::map<std::string, std::string>& files, const char* key, const char* listKey,
                   T (*read)(const V&), std::vector<T>& out, std::string& error) {
   const DataFile* f = dataFile(key);
   const std::string* text = findFile(files, key);
@@ -119,6 +119,10 @@ const DataFile* dataFile(std::string_view key) {
 }
 
 AppDataResult readAppData(const std::map<std::string, std::string>& files) {
+  return readAppData(std::map<std::string, std::string>(files));
+}
+
+AppDataResult readAppData(std::map<std::string, std::string>&& files) {
   auto d = std::make_shared<AppData>();
   AppDataResult res;
   if (!readRequired(files, "drugs", "drugs", readDrug, d->drugs, res.error) ||
@@ -128,7 +132,7 @@ AppDataResult readAppData(const std::map<std::string, std::string>& files) {
     return res;
 
   for (auto& r : kRaw)
-    if (const std::string* text = findFile(files, r.key)) (*d).*r.member = checkedText(*text);
+    if (std::string* text = findFile(files, r.key)) (*d).*r.member = checkedText(std::move(*text));
 
   if (const std::string* text = findFile(files, "terms")) {
     rapidjson::Document doc;

@@ -51,6 +51,8 @@ struct AppDataResult {
 // A required file that is missing, unparseable or without its list fails with "<path>: <cause>";
 // an optional one that is missing or malformed leaves its member null.
 AppDataResult readAppData(const std::map<std::string, std::string>& files);
+// The same, taking the texts over: the members kept as text are moved, not copied.
+AppDataResult readAppData(std::map<std::string, std::string>&& files);
 
 // Builds the bundle from one JSON object whose members are AppData's members (the inline data and the
 // web core file). A missing or malformed required member fails; `labelsPartial` marks the core file.

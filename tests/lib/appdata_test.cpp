@@ -46,6 +46,11 @@ TEST(AppData, ReadsTheCoreFilesAndKeepsOtherMembersAsText) {
   EXPECT_FALSE(d.formulary);
   EXPECT_FALSE(d.labelsPartial);
   EXPECT_FALSE(d._updated);  // the separate files never set it
+  // Handing the texts over gives the same bundle.
+  auto moved = readAppData(Files(f));
+  ASSERT_TRUE(moved.ok());
+  EXPECT_EQ(appDataCountsJson(*moved.data), appDataCountsJson(d));
+  EXPECT_EQ(moved.data->labels, d.labels);
 }
 
 // Each required file, missing or broken, fails start-up with an error naming the file.

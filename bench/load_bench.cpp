@@ -1,0 +1,139 @@
+// Start-up load at full scale: building AppData from the synthetic data set's file texts (the core
+// files, with and without the 30 MB label file, and as one bundle object), and the memory it keeps.
+// Data: $TIVRA_BENCH_DATA, else build/bench-data (written by tivra-gen; scripts/bench does both).
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "lib/appdata.h"
+#include "lib/json.h"
+
+namespace {
+
+using Files = std::map<std::string, std::string>;
+
+std::string dataDir() {
+  const char* d = std::getenv("TIVRA_BENCH_DATA");
+  return d && *d ? d : "build/bench-data";
+}
+
+// The data files present in the folder, by key; exits when the core files are missing.
+const Files& allFiles() {
+  static const Files files = [] {
+    Files f;
+    for (auto& df : tivra::dataFiles()) {
+      std::string name(df.path);
+      std::ifstream in(dataDir() + "/" + name.substr(name.find('/') + 1), std::ios::binary);
+      if (!in) continue;
+      std::ostringstream text;
+      text << in.rdbuf();
+      f.emplace(df.key, std::move(text).str());
+    }
+    if (!f.count("drugs")) {
+      std::fprintf(stderr, "no data in %s: run build/tivra-gen %s first (scripts/bench does)\n", dataDir().c_str(),
+                   dataDir().c_str());
+      std::exit(1);
+    }
+    return f;
+  }();
+  return files;
+}
+
+Files coreFiles() {
+  Files f;
+  for (const char* k : {"drugs", "sets", "cards", "sources", "supplies"})
+    if (allFiles().count(k)) f[k] = allFiles().at(k);
+  return f;
+}
+
+size_t bytesOf(const Files& f) {
+  size_t n = 0;
+  for (auto& [k, v] : f) n += v.size();
+  return n;
+}
+
+// One bundle object holding the core members, as the inline and web-core sources deliver it.
+std::string bundleText() {
+  std::string out = "{\"_updated\":\"2026-11-30\"";
+  for (auto [key, member] : {std::pair{"drugs", "drugs"}, {"sets", "sets"}, {"cards", "cards"}}) {
+    rapidjson::Document doc;
+    tivra::json::parse(allFiles().at(key), doc);
+    out += std::string(",\"") + key + "\":" + tivra::json::write(doc[member]);
+  }
+  out += ",\"sources\":" + allFiles().at("sources");
+  if (allFiles().count("labels")) out += ",\"labels\":" + allFiles().at("labels");
+  return out + "}";
+}
+
+// Bytes currently allocated by malloc (freed memory kept by the allocator does not count).
+size_t allocatedBytes() {
+  struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
+
+void report(benchmark::State& state, size_t bytes) {
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  state.counters["peak_rss_MB"] = ru.ru_maxrss / 1024.0;
+}
+
+void BM_ReadAppData_CoreFiles(benchmark::State& state) {
+  Files f = coreFiles();
+  for (auto _ : state) {
+    auto r = tivra::readAppData(f);
+    if (!r.ok()) state.SkipWithError(r.error.c_str());
+    benchmark::DoNotOptimize(r.data);
+  }
+  report(state, bytesOf(f));
+}
+BENCHMARK(BM_ReadAppData_CoreFiles)->Unit(benchmark::kMillisecond);
+
+void BM_ReadAppData_AllFiles(benchmark::State& state) {
+  const Files& f = allFiles();
+  for (auto _ : state) {
+    auto r = tivra::readAppData(f);
+    if (!r.ok()) state.SkipWithError(r.error.c_str());
+    benchmark::DoNotOptimize(r.data);
+  }
+  report(state, bytesOf(f));
+}
+BENCHMARK(BM_ReadAppData_AllFiles)->Unit(benchmark::kMillisecond);
+
+void BM_ReadAppDataBundle(benchmark::State& state) {
+  std::string text = bundleText();
+  for (auto _ : state) {
+    auto r = tivra::readAppDataBundle(text, true);
+    if (!r.ok()) state.SkipWithError(r.error.c_str());
+    benchmark::DoNotOptimize(r.data);
+  }
+  report(state, text.size());
+}
+BENCHMARK(BM_ReadAppDataBundle)->Unit(benchmark::kMillisecond);
+
+// Memory the finished bundle keeps allocated while it is alive, in MB.
+void BM_AppDataRetained(benchmark::State& state) {
+  const Files& f = allFiles();
+  double retainedMb = 0;
+  for (auto _ : state) {
+    size_t before = allocatedBytes();
+    auto r = tivra::readAppData(f);
+    retainedMb = (allocatedBytes() - before) / 1048576.0;
+    benchmark::DoNotOptimize(r.data);
+  }
+  state.counters["retained_MB"] = retainedMb;
+  report(state, bytesOf(f));
+}
+BENCHMARK(BM_AppDataRetained)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
