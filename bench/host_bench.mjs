@@ -50,10 +50,10 @@ try {
     const before = await s.evaluate('return { shown: window.__bench.shown.length, focus: window.__bench.focus.length };');
     const t0 = Date.now();
     s.key('ctrl+space');
-    const r = await waitFor('the shown event', async () => {
-      const b = await s.evaluate(`return { shown: window.__bench.shown.slice(${before.shown}), focus: window.__bench.focus.slice(${before.focus}), ms: window.__tivraShowMs ?? null };`);
-      return b.shown.length && (!hasSearch || b.focus.length) ? b : null;
-    }, 5000, 5);
+    const read = () => s.evaluate(`return { shown: window.__bench.shown.slice(${before.shown}), focus: window.__bench.focus.slice(${before.focus}), ms: window.__tivraShowMs ?? null };`);
+    let r = await waitFor('the shown event', async () => { const b = await read(); return b.shown.length ? b : null; }, 5000, 5);
+    // the page puts the focus in its search box on the shown event (when its controller does so)
+    if (hasSearch) r = await waitFor('the focused search box', async () => { const b = await read(); return b.focus.length ? b : null; }, 1000, 5).catch(() => r);
     toShown.push(r.shown[0] - t0);
     if (r.focus.length) toFocus.push(r.focus[0] - t0);
     if (typeof r.ms === 'number') pageShow.push(r.ms);
@@ -62,7 +62,7 @@ try {
   const pids = tree(host.pid);
   const hostRss = rssKiB(host.pid);
   const totalRss = pids.reduce((n, p) => n + rssKiB(p), 0);
-  const fmt = (xs) => (xs.length ? `median ${median(xs).toFixed(1)} ms, p90 ${pct(xs, 0.9).toFixed(1)} ms (${xs.length} shows)` : 'n/a (no search box in the page)');
+  const fmt = (xs) => (xs.length ? `median ${median(xs).toFixed(1)} ms, p90 ${pct(xs, 0.9).toFixed(1)} ms (${xs.length} shows)` : 'n/a (the page did not focus a search box #q on show)');
   console.log(`host_bench: ${rounds} hot-key shows under Xvfb`);
   console.log(`  hot key -> focused search box (lastShowMs): ${fmt(toFocus)}`);
   console.log(`  hot key -> shown event in the page:         ${fmt(toShown)}`);

@@ -25,20 +25,14 @@ export async function waitFor(what, fn, timeoutMs = 20000, stepMs = 25) {
   }
 }
 
-// A virtual display on the first free number from 90.
+// A virtual display; Xvfb picks a free number itself and tells it on a pipe.
 export async function startDisplay() {
-  for (let n = 90; n < 190; n++) {
-    if (existsSync(`/tmp/.X${n}-lock`) || existsSync(`/tmp/.X11-unix/X${n}`)) continue;
-    const proc = spawn('Xvfb', [`:${n}`, '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], { stdio: 'ignore' });
-    let exited = false;
-    proc.on('exit', () => { exited = true; });
-    try {
-      await waitFor('Xvfb', () => exited || existsSync(`/tmp/.X11-unix/X${n}`), 5000);
-    } catch { proc.kill(); continue; }
-    if (exited) continue;
-    return { display: `:${n}`, stop: () => proc.kill() };
-  }
-  throw new Error('no free display');
+  const proc = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'],
+    { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  let text = '';
+  proc.stdio[3].on('data', (d) => { text += d; });
+  const n = await waitFor('Xvfb to choose a display', () => (/\d+\n/.test(text) ? text.trim() : null), 10000);
+  return { display: `:${n}`, stop: () => proc.kill() };
 }
 
 // A host session: its own home, configuration and runtime folders on the given display.
@@ -58,6 +52,9 @@ export function session(display) {
     XDG_RUNTIME_DIR: run,
     TIVRA_HOST_EVAL_DIR: evalDir,
     NO_AT_BRIDGE: '1',
+    // web addresses that the page opens go to no real browser during tests
+    XDG_DATA_DIRS: path.join(dir, 'share'),
+    BROWSER: 'true',
   };
   delete env.DBUS_SESSION_BUS_ADDRESS;
   const procs = [];

@@ -57,6 +57,19 @@ test('visible start: undecorated, above, 380 × 640, hot key and second launch',
     }
     s.screenshot('host-window.png');
 
+    // the page scheme: content types, a missing data file is a 404, other pages fall back to the page
+    const served = await s.evaluate(`
+      const get = async (p) => { const r = await fetch(p); return [r.status, r.headers.get('content-type')]; };
+      return { wasm: await get('./js/tivra.wasm'), module: await get('./js/tivra.js'),
+               missing: (await fetch('./data/no-such-file.json')).status, other: await get('./no/such/page') };`);
+    assert.deepEqual(served, { wasm: [200, 'application/wasm'], module: [200, 'text/javascript'], missing: 404,
+      other: [200, 'text/html'] });
+
+    // a web address does not replace the page: it goes to the user's browser
+    await s.evaluate(`window.open('https://example.org/'); location.href = 'https://example.org/'; return true;`);
+    await new Promise((r) => setTimeout(r, 500));
+    assert.equal(await s.evaluate('return location.href;'), 'tivra://app/index.html');
+
     // Ctrl+Space hides the focused window and shows it again with the shown event
     await s.evaluate(`window.__shown = []; await window.__TAURI__.event.listen('om-sel://shown', e => window.__shown.push(e.payload)); return true;`);
     await waitFor('the window to have the focus', () => s.x('xdotool', ['getwindowfocus']).trim() === win);

@@ -122,11 +122,12 @@ void GtkPlatform::register_scheme() {
         GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
         WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, gint64(f.body.size()));
         webkit_uri_scheme_response_set_status(response, guint(f.status), f.status == 200 ? "OK" : nullptr);
-        if (!f.content_type.empty()) webkit_uri_scheme_response_set_content_type(response, f.content_type.c_str());
         SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
         soup_message_headers_append(headers, "Access-Control-Allow-Origin", "tivra://app");
         soup_message_headers_append(headers, "Cache-Control", "no-store");
+        if (!f.content_type.empty()) soup_message_headers_append(headers, "Content-Type", f.content_type.c_str());
         webkit_uri_scheme_response_set_http_headers(response, headers);
+        if (!f.content_type.empty()) webkit_uri_scheme_response_set_content_type(response, f.content_type.c_str());
         webkit_uri_scheme_request_finish_with_response(request, response);
         g_object_unref(response);
         g_object_unref(stream);
