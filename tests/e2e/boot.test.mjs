@@ -3,6 +3,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
+import { gzipSync } from 'node:zlib';
 import path from 'node:path';
 
 import { launch, serve, WEB } from './lib.mjs';
@@ -53,6 +54,76 @@ test('the page boots on the sample data and shows what was loaded', async () => 
     const oldAsked = page.waitForRequest((r) => r.url().includes('/brands_extra.json'));
     await page.keyboard.press('a');
     await Promise.all([dictAsked, oldAsked]);
+    await page.close();
+  } finally {
+    await server.close();
+  }
+});
+
+// The bundle of the inline and web-core sources, made from the sample files.
+function bundle() {
+  return {
+    drugs: data('drugs.json').drugs, sets: data('sets.json').sets, cards: data('cards.json').cards,
+    sources: data('sources.json'), supplies: data('supplies.json'), _updated: '2026-12-01',
+  };
+}
+
+test('every data source gives the same start screen', async () => {
+  const index = readFileSync(path.join(WEB, 'index.html'), 'utf8');
+  const text = JSON.stringify(bundle());
+  const size = Buffer.byteLength(text);
+  const shell = '<p id="boot-msg">불러오는 중</p><div class="boot-track" hidden><div id="boot-bar"></div></div>' +
+    '<input id="boot-q" hidden>';
+  const pages = {
+    '/inline.html': index.replace('<div id="app"></div>', `<div id="app"></div><script>window.__OM_SEL_DATA__ = ${text};</script>`),
+    '/gz.html': index.replace('<div id="app"></div>',
+      `<div id="app"></div><script>window.__OM_SEL_DATA_GZ__ = "${gzipSync(text).toString('base64')}";</script>`),
+    '/core.html': index.replace('</head>', `<meta name="tivra-core" content="./core.json?v=1" data-size="${size}"></head>`)
+      .replace('<div id="app"></div>', `${shell}<div id="app"></div>`),
+    '/core.json': text,
+  };
+  const server = await serve(undefined, { extra: pages });
+  try {
+    for (const address of ['/inline.html', '/gz.html', '/core.html']) {
+      server.requests.length = 0;
+      const page = await open(server, address);
+      await page.waitForSelector('#app .start-counts');
+      assert.equal(await count(page, 'drugs'), data('drugs.json').drugs.length, address);
+      assert.equal(await count(page, 'supplies'), data('supplies.json').items.length, address);
+      assert.equal(server.requests.some((r) => r.startsWith('/data/')), false, address);
+      assert.deepEqual(page.errors, [], address);
+      if (address === '/core.html') {
+        assert.equal(await page.textContent('#boot-msg'), '자료 불러오는 중 · 100%');
+        assert.equal(await page.evaluate(() => document.getElementById('boot-bar').style.width), '100%');
+        assert.equal(await page.isVisible('#boot-q'), true);
+        assert.deepEqual(await page.evaluate(() => window.tivraSplash.calls), ['ready', 'ready']);
+      }
+      await page.close();
+    }
+  } finally {
+    await server.close();
+  }
+});
+
+test('text typed while the data loads becomes the query and asks for the dictionary at once', async () => {
+  const server = await serve();
+  try {
+    const page = await browser.page();
+    await page.addInitScript(() => {
+      document.addEventListener('readystatechange', () => {
+        if (document.readyState !== 'interactive' || document.getElementById('boot-q')) return;
+        const q = document.createElement('input');
+        q.id = 'boot-q';
+        q.value = '타이레놀';
+        document.body.prepend(q);
+      });
+    });
+    const dictAsked = page.waitForRequest((r) => r.url().includes('/dict.json'));
+    await page.goto(`${server.url}/index.html`);
+    await page.waitForSelector('#app .start-counts');
+    await dictAsked;
+    assert.equal(await page.inputValue('#q'), '타이레놀');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'q');
     await page.close();
   } finally {
     await server.close();
