@@ -110,3 +110,20 @@ test('hidden start: window made but not shown, deferred splash set, shown by the
     await s.stop();
   }
 });
+
+test('a hot key held by another program is logged and the host goes on without one', { skip: !ready && 'no host build' }, async () => {
+  const holder = session(display.display);
+  const s = session(display.display);  // another user folder: no single-instance hand-over
+  try {
+    holder.start(['--hidden']);
+    await holder.pageReady();
+    const host = s.start();
+    await s.pageReady();
+    await waitFor('the log line', () => /global shortcut ctrl\+space could not be registered/.test(host.log), 5000);
+    assert.equal(host.exitCode, null, 'still running');
+    assert.equal(await s.evaluate("return typeof window.__TAURI__.core.invoke;"), 'function');
+  } finally {
+    await s.stop();
+    await holder.stop();
+  }
+});

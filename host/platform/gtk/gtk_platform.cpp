@@ -334,6 +334,11 @@ Status GtkPlatform::installer_start(const std::string& package, const std::vecto
   return update::startPackageAndExit(package, args);
 }
 
+std::optional<double> GtkPlatform::idle_seconds() {
+  if (!gui_ready_) return std::nullopt;
+  return on_loop<std::optional<double>>([] { return x_idle_seconds(); });
+}
+
 // ---- monitors ----
 
 Monitor monitor_record(GdkMonitor* m) {

@@ -81,7 +81,7 @@ class GtkPlatform : public Platform {
   Status autostart_enable(const std::vector<std::string>& args) override;
   Status autostart_disable() override;
   Status installer_start(const std::string& package, const std::vector<std::string>& args) override;
-  std::optional<double> idle_seconds() override { return std::nullopt; }
+  std::optional<double> idle_seconds() override;
 
   Result<std::vector<Monitor>> monitors_available() override;
   Result<std::optional<Monitor>> monitor_primary() override;

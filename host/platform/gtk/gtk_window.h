@@ -15,6 +15,8 @@ namespace tivra::host {
 Monitor monitor_record(GdkMonitor* m);
 // Whether the window holds the X input focus (falls back to GTK's active window off X11).
 bool holds_x_focus(GtkWindow* window);
+// Seconds since the user's last input on the X display, when the server can tell.
+std::optional<double> x_idle_seconds();
 // Test hook: runs scripts placed in TIVRA_HOST_EVAL_DIR in window "main" (only when it is set).
 void start_debug_eval(GtkPlatform& platform);
 
