@@ -9,6 +9,7 @@
 #include "app/hotkey.h"
 #include "app/setup.h"
 #include "app/show.h"
+#include "app/window_state.h"
 #include "context/app_context.h"
 #include "context/serve.h"
 
@@ -131,13 +132,16 @@ int run(Platform& p, const EmbeddedFiles& files) {
     return kExitStartFailed;
   }
   if (*built == BuildOutcome::HandedOver) return 0;
-  return p.run_loop([app, builder] {
+  int code = p.run_loop([app, builder] {
     Status s = builder->setup(*app);
     if (!s) {
       app->platform.stderr_print(std::string("티브라 실행 실패: ") + s.error());
       app->platform.app_exit(kExitStartFailed);
     }
   });
+  // the window-state store writes every window's geometry when the application exits
+  if (code == 0) (void)window_state_save(*app);
+  return code;
 }
 
 }  // namespace tivra::host

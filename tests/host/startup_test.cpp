@@ -138,6 +138,11 @@ TEST_F(RunTest, ServicesInOrderThenContextThreadThenSetup) {
                                              "autostart", "window-state", "global-shortcut"}));
 }
 
+TEST_F(RunTest, ExitSavesTheWindowGeometry) {
+  EXPECT_EQ(run_host(), 0);
+  EXPECT_EQ(p.files.count("/home/u/.config/kr.omsel.desktop/.window-state.json"), 1u);
+}
+
 TEST_F(RunTest, ServicesGiveAutostartArgumentsAndTheWindowStateFile) {
   Application app{p};
   auto b = host_builder(false);
