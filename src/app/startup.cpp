@@ -34,7 +34,7 @@ std::string Startup::loadFiles() {
   std::map<std::string, std::string> found;
   for (const DataFile& f : dataFiles())
     if (auto t = take(f.key)) found.emplace(f.key, std::move(*t));
-  AppDataResult r = readAppData(found);
+  AppDataResult r = readAppData(std::move(found));
   if (!r.ok()) return r.error.empty() ? std::string("data: unreadable") : r.error;
   data_ = r.data;
   return {};
