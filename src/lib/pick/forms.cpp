@@ -22,33 +22,82 @@ bool isInjectableId(std::string_view drugId) { return drugId.substr(0, 4) == "in
 
 bool isOralDrug(const Drug& d) { return !isInjectableId(d.id) && (has(d.route, "PO") || has(d.route, "경구")); }
 
-bool isSolidOral(const Product& p) { return positive(p.unit_mg) && !p.mg_per_ml && !p.mg_per_g; }
+bool isSolidOral(const Product& p) { return positive(p.unit_mg) && !positive(p.mg_per_ml) && !positive(p.mg_per_g); }
 
 bool isCapsule(const Product& p) {
   std::string bare = bareName(p.name);
   if (hasCapsuleWord(bare)) return true;
-  static const JsRegex tablet = JsRegex::literal(R"(정(?:\d|$))");
-  if (tablet.test(bare)) return false;
+  // "정" followed by a digit or at the end: a tablet.
+  for (size_t i = bare.find("정"); i != std::string::npos; i = bare.find("정", i + 1)) {
+    size_t next = i + std::string_view("정").size();
+    if (next == bare.size() || (bare[next] >= '0' && bare[next] <= '9')) return false;
+  }
+  const std::string& form = formText(p);
+  if (!hasCapsuleWord(form)) return false;
   static const JsRegex shape = JsRegex::literal(R"(캡슐\s*(?:모양|형))", "g");
-  return hasCapsuleWord(shape.replace(formText(p), ""));
+  return hasCapsuleWord(shape.replace(form, ""));
 }
 
+namespace {
+bool isLatin(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// One of the words, standing alone: not joined to other Latin letters ("SR정" yes, "DERMA" no).
+bool hasLatinWord(std::string_view s, std::initializer_list<std::string_view> words) {
+  for (std::string_view w : words)
+    for (size_t i = s.find(w); i != std::string_view::npos; i = s.find(w, i + 1)) {
+      bool before = i > 0 && isLatin(s[i - 1]);
+      bool after = i + w.size() < s.size() && isLatin(s[i + w.size()]);
+      if (!before && !after) return true;
+    }
+  return false;
+}
+
+bool hasAny(std::string_view s, std::initializer_list<std::string_view> words) {
+  for (std::string_view w : words)
+    if (has(s, w)) return true;
+  return false;
+}
+
+std::string asciiLower(std::string_view s) {
+  std::string out(s);
+  for (auto& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
+// "산" at the end or before a digit (powders: "...산", "...산5").
+bool powderWord(std::string_view s) {
+  constexpr std::string_view san = "산";
+  for (size_t i = s.find(san); i != std::string_view::npos; i = s.find(san, i + 1)) {
+    size_t next = i + san.size();
+    if (next == s.size() || (s[next] >= '0' && s[next] <= '9')) return true;
+  }
+  return false;
+}
+
+// "필름" (an oral film) but not "필름코팅".
+bool oralFilm(std::string_view s) {
+  for (size_t i = s.find("필름"); i != std::string_view::npos; i = s.find("필름", i + 1))
+    if (s.substr(i + std::string_view("필름").size(), std::string_view("코팅").size()) != "코팅") return true;
+  return false;
+}
+}  // namespace
+
 bool isSustainedRelease(const Product& p) {
-  static const JsRegex words = JsRegex::literal(
-      "서방|이알정|이알캡슐|씨알|에스알|엑스알|엑스엘|(?<![A-Za-z])(?:ER|SR|CR|XR|XL|MR)(?![A-Za-z])");
-  return words.test(p.name) || has(formText(p), "서방");
+  return hasAny(p.name, {"서방", "이알정", "이알캡슐", "씨알", "에스알", "엑스알", "엑스엘"}) ||
+         hasLatinWord(p.name, {"ER", "SR", "CR", "XR", "XL", "MR"}) || has(formText(p), "서방");
 }
 
 bool isChewableOrDispersible(const Product& p) {
   static const JsRegex paren = JsRegex::literal(R"(\([^)]*\))", "g");
-  static const JsRegex nameWords = JsRegex::literal(
-      "츄어블|츄정|츄잉|저작|씹|구강붕해|붕해정|오디티|ODT|분산정|현탁정|발포|과립|세립|건조시럽|시럽용|필름(?!코팅)|산$|산\\d",
-      "i");
-  static const JsRegex formWords =
-      JsRegex::literal("츄어블|씹어|구강붕해|혀 위|녹여|분산정|과립제|세립제|산제", "i");
-  std::string name = paren.replace(p.name, "");
-  if (nameWords.test(name)) return true;
-  return !hasCapsuleWord(p.name) && formWords.test(formText(p));
+  std::string name = p.name.find('(') == std::string::npos ? p.name : paren.replace(p.name, "");
+  std::string lower = asciiLower(name);
+  if (hasAny(lower, {"츄어블", "츄정", "츄잉", "저작", "씹", "구강붕해", "붕해정", "오디티", "odt", "분산정", "현탁정",
+                     "발포", "과립", "세립", "건조시럽", "시럽용"}) ||
+      oralFilm(name) || powderWord(name))
+    return true;
+  return !hasCapsuleWord(p.name) &&
+         hasAny(formText(p), {"츄어블", "씹어", "구강붕해", "혀 위", "녹여", "분산정", "과립제", "세립제", "산제"});
 }
 
 bool formFitsAge(const Product& p, std::optional<double> age) {

@@ -12,7 +12,8 @@ namespace tivra {
 inline constexpr double SWALLOW_MIN_MONTHS = 72;  // below 6 years no swallowed tablets or capsules
 inline constexpr double SR_MIN_MONTHS = 144;      // below 12 years no sustained-release solids
 
-// A counted product: unit_mg above 0 and neither mg/mL nor mg/g (tablets, capsules, vials of powder).
+// A counted product: unit_mg above 0 and neither mg/mL nor mg/g (tablets, capsules, vials of powder);
+// a strength of 0 counts as absent.
 bool isSolidOral(const Product& p);
 bool isCapsule(const Product& p);
 bool isSustainedRelease(const Product& p);

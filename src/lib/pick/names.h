@@ -10,6 +10,8 @@ namespace tivra {
 
 // The name without parenthesised or bracketed groups (innermost first, four passes) and spaces.
 std::string bareName(std::string_view name);
+// The text without JavaScript white space.
+std::string withoutSpaces(std::string_view s);
 // The bare display name (else name) without any strength: "리퀴시아정5밀리그램" -> "리퀴시아정".
 std::string brandStem(const Product& p);
 // Same stem (not empty) and, when both are known, the same maker.

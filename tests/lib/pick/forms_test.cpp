@@ -122,3 +122,21 @@ TEST(PickForms, ClavulanateRatio) {
   };
   for (auto& c : cases) EXPECT_EQ(clavRatio(c.p), c.ratio) << c.p.name;
 }
+
+TEST(PickForms, CountedProductsAndZeroStrengths) {
+  struct { const char* json; bool solid; } cases[] = {
+      {R"({"name": "정", "unit_mg": 5})", true}, {R"({"name": "정", "unit_mg": 5, "mg_per_ml": null})", true},
+      {R"({"name": "정", "unit_mg": 5, "mg_per_ml": 0})", true}, {R"({"name": "시럽", "unit_mg": 5, "mg_per_ml": 1})", false},
+      {R"({"name": "과립", "unit_mg": 5, "mg_per_g": 10})", false}, {R"({"name": "정", "unit_mg": 0})", false},
+      {R"({"name": "정"})", false},
+  };
+  for (auto& c : cases) EXPECT_EQ(isSolidOral(productJson(c.json)), c.solid) << c.json;
+}
+
+TEST(PickNames, BareNameMatchesTheGroupPattern) {
+  struct { const char* in; const char* out; } cases[] = {
+      {"(a(b)c)d", "d"}, {"(a]b)", "(a]b)"}, {"[x](y)z", "z"}, {"a ( b ) c", "ac"}, {"가\u00a0나\u3000다\t라", "가나다라"},
+      {"((", "(("}, {"정(1)[2](3(4))", "정"}, {"a)(b", "a)(b"}, {"\ufeffa b", "ab"},
+  };
+  for (auto& c : cases) EXPECT_EQ(bareName(c.in), c.out) << c.in;
+}
