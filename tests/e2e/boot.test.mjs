@@ -203,3 +203,60 @@ test('keys from a frame page reach the search box only from our own origin', asy
     await foreign.close();
   }
 });
+
+test('web build: the label texts and the font wait for first use', async () => {
+  const index = readFileSync(path.join(WEB, 'index.html'), 'utf8');
+  const labels = '{"texts":{},"drugs":[],"dur":null}';
+  const pages = {
+    '/web.html': index
+      .replace('</head>', '<meta name="tivra-labels" content="./labels.1.json ./labels.2.json">' +
+        '<link id="font-later" rel="stylesheet" href="./fonts/font.css" media="print"></head>'),
+    '/labels.1.json': labels,
+    '/labels.2.json': '{"texts":{}}',
+    '/fonts/font.css': '',
+  };
+  const server = await serve(undefined, { extra: pages });
+  try {
+    const page = await open(server, '/web.html');
+    await page.waitForSelector('#app .start-counts');
+    await page.waitForTimeout(200);
+    assert.equal(server.requests.some((r) => r.startsWith('/labels.')), false);
+    assert.equal(await page.getAttribute('#font-later', 'media'), 'print');
+    const asked = ['/labels.1.json', '/labels.2.json', '/dict.json'].map((p) => page.waitForRequest((r) => r.url().includes(p)));
+    await page.mouse.click(5, 5);
+    await Promise.all(asked);
+    assert.equal(await page.getAttribute('#font-later', 'media'), 'all');
+    await page.close();
+  } finally {
+    await server.close();
+  }
+});
+
+test('inside the desktop host the bridge forwards the announced column count and plays the splash on show', async () => {
+  const server = await serve();
+  try {
+    const page = await browser.page();
+    await page.addInitScript(() => {
+      window.invoked = [];
+      const shown = [];
+      window.__TAURI__ = {
+        core: { invoke: (cmd, args) => { window.invoked.push([cmd, args]); return Promise.resolve(null); } },
+        event: { listen: (name, h) => { shown.push(h); return Promise.resolve(() => {}); } },
+        window: { getCurrentWindow: () => ({}) },
+      };
+      window.showWindow = () => shown.forEach((h) => h({ event: 'om-sel://shown', payload: { hotkey: true, clip: null } }));
+      window.tivraCols = 2;
+      window.tivraSplash = { calls: [], ready() { this.calls.push('ready'); }, skip() {}, play() { this.calls.push('play'); } };
+    });
+    await page.goto(`${server.url}/index.html`);
+    await page.waitForSelector('#app .start-counts');
+    assert.deepEqual(await page.evaluate(() => window.tivraNative), { layout: true });
+    await page.evaluate(() => window.dispatchEvent(new CustomEvent('tivra:layout', { detail: { cols: 1 } })));
+    await page.evaluate(() => window.showWindow());
+    assert.deepEqual(await page.evaluate(() => window.invoked), [['set_cols', { cols: 2 }], ['set_cols', { cols: 1 }]]);
+    assert.deepEqual(await page.evaluate(() => window.tivraSplash.calls), ['ready', 'play']);
+    await page.close();
+  } finally {
+    await server.close();
+  }
+});
