@@ -106,8 +106,32 @@ void BM_DoseLineWithProduct(benchmark::State& state) {
   state.counters["per_line"] = benchmark::Counter(double(lines), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The worst drug screen: the drug with the most products, every regimen and patient.
+void BM_LargestDrug(benchmark::State& state) {
+  if (!ready(state)) return;
+  const Drug* big = &drugs().front();
+  for (const auto& d : drugs())
+    if (d.products.size() > big->products.size() && !d.regimens.empty()) big = &d;
+  auto pts = patients();
+  size_t lines = 0;
+  for (auto _ : state)
+    for (const auto& r : big->regimens)
+      for (const auto& p : pts) {
+        AutoPickOptions o;
+        o.regimen = &r;
+        o.patient = &p.rx;
+        DoseLine line = computeDrugDose(*big, r, p.dose, autoPickProduct(*big, o));
+        benchmark::DoNotOptimize(line);
+        ++lines;
+      }
+  state.counters["products"] = double(big->products.size());
+  state.counters["regimens"] = double(big->regimens.size());
+  state.counters["per_line"] = benchmark::Counter(double(lines), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
 BENCHMARK(BM_DoseLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DoseLineWithProduct)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LargestDrug)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
