@@ -6,7 +6,7 @@ import { readFileSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 import path from 'node:path';
 
-import { launch, serve, WEB } from './lib.mjs';
+import { launch, serve, WEB, withServer } from './lib.mjs';
 
 const data = (name) => JSON.parse(readFileSync(path.join(WEB, 'data', name), 'utf8'));
 const BOOT_ERROR = '데이터를 불러오지 못했습니다.';
@@ -29,8 +29,7 @@ async function open(server, address = '/index.html') {
 const count = (page, key) => page.textContent(`#app [data-count="${key}"] b`).then(Number);
 
 test('the page boots on the sample data and shows what was loaded', async () => {
-  const server = await serve();
-  try {
+  await withServer({}, async (server) => {
     const page = await open(server);
     await page.waitForSelector('#app .start-counts');
     const drugs = data('drugs.json').drugs;
@@ -55,9 +54,7 @@ test('the page boots on the sample data and shows what was loaded', async () => 
     await page.keyboard.press('a');
     await Promise.all([dictAsked, oldAsked]);
     await page.close();
-  } finally {
-    await server.close();
-  }
+  });
 });
 
 // The bundle of the inline and web-core sources, made from the sample files.
@@ -82,8 +79,7 @@ test('every data source gives the same start screen', async () => {
       .replace('<div id="app"></div>', `${shell}<div id="app"></div>`),
     '/core.json': text,
   };
-  const server = await serve(undefined, { extra: pages });
-  try {
+  await withServer({ extra: pages }, async (server) => {
     for (const address of ['/inline.html', '/gz.html', '/core.html']) {
       server.requests.length = 0;
       const page = await open(server, address);
@@ -100,14 +96,11 @@ test('every data source gives the same start screen', async () => {
       }
       await page.close();
     }
-  } finally {
-    await server.close();
-  }
+  });
 });
 
 test('text typed while the data loads becomes the query and asks for the dictionary at once', async () => {
-  const server = await serve();
-  try {
+  await withServer({}, async (server) => {
     const page = await browser.page();
     await page.addInitScript(() => {
       document.addEventListener('readystatechange', () => {
@@ -125,9 +118,7 @@ test('text typed while the data loads becomes the query and asks for the diction
     assert.equal(await page.inputValue('#q'), '타이레놀');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'q');
     await page.close();
-  } finally {
-    await server.close();
-  }
+  });
 });
 
 test('a failing required file shows the boot error with its cause; an optional one does not', async () => {
@@ -138,8 +129,7 @@ test('a failing required file shows the boot error with its cause; an optional o
     { hidden: ['/data/terms.json', '/data/v2.json', '/data/noTypo.json'], cause: null },
   ];
   for (const c of cases) {
-    const server = await serve(undefined, c);
-    try {
+    await withServer(c, async (server) => {
       const page = await open(server);
       if (c.cause === null) {
         await page.waitForSelector('#app .start-counts');
@@ -154,15 +144,12 @@ test('a failing required file shows the boot error with its cause; an optional o
         assert.deepEqual(await page.evaluate(() => window.tivraSplash.calls), ['skip', 'ready']);
       }
       await page.close();
-    } finally {
-      await server.close();
-    }
+    });
   }
 });
 
 test('a query in the address fragment asks for the dictionary at once; faq= does not', async () => {
-  const server = await serve();
-  try {
+  await withServer({}, async (server) => {
     for (const [hash, wanted] of [['#q=%ED%83%80', true], ['#x=1&q=a', true], ['#faq=1', false]]) {
       server.requests.length = 0;
       const page = await open(server, `/index.html${hash}`);
@@ -171,9 +158,7 @@ test('a query in the address fragment asks for the dictionary at once; faq= does
       assert.equal(server.requests.some((r) => r.startsWith('/dict.json')), wanted, hash);
       await page.close();
     }
-  } finally {
-    await server.close();
-  }
+  });
 });
 
 test('keys from a frame page reach the search box only from our own origin', async () => {
@@ -215,8 +200,7 @@ test('web build: the label texts and the font wait for first use', async () => {
     '/labels.2.json': '{"texts":{}}',
     '/fonts/font.css': '',
   };
-  const server = await serve(undefined, { extra: pages });
-  try {
+  await withServer({ extra: pages }, async (server) => {
     const page = await open(server, '/web.html');
     await page.waitForSelector('#app .start-counts');
     await page.waitForTimeout(200);
@@ -227,14 +211,11 @@ test('web build: the label texts and the font wait for first use', async () => {
     await Promise.all(asked);
     assert.equal(await page.getAttribute('#font-later', 'media'), 'all');
     await page.close();
-  } finally {
-    await server.close();
-  }
+  });
 });
 
 test('inside the desktop host the bridge forwards the announced column count and plays the splash on show', async () => {
-  const server = await serve();
-  try {
+  await withServer({}, async (server) => {
     const page = await browser.page();
     await page.addInitScript(() => {
       window.invoked = [];
@@ -256,7 +237,5 @@ test('inside the desktop host the bridge forwards the announced column count and
     assert.deepEqual(await page.evaluate(() => window.invoked), [['set_cols', { cols: 2 }], ['set_cols', { cols: 1 }]]);
     assert.deepEqual(await page.evaluate(() => window.tivraSplash.calls), ['ready', 'play']);
     await page.close();
-  } finally {
-    await server.close();
-  }
+  });
 });

@@ -60,6 +60,16 @@ export async function serve(root = WEB, { extra = {}, hidden = [] } = {}) {
   };
 }
 
+// Runs fn(server) against a fresh server over the assembled web files (options as for serve), then closes it.
+export async function withServer(options, fn) {
+  const server = await serve(WEB, options);
+  try {
+    return await fn(server);
+  } finally {
+    await server.close();
+  }
+}
+
 // A headless Chromium with a fresh profile; close() removes the profile.
 export async function launch() {
   const profile = await mkdtemp(path.join(tmpdir(), 'tivra-chromium-'));
