@@ -1,56 +1,26 @@
 // Start-up load at full scale: building AppData from the synthetic data set's file texts (the core
 // files, with and without the 30 MB label file, and as one bundle object), and the memory it keeps.
-// Data: $TIVRA_BENCH_DATA, else build/bench-data (written by tivra-gen; scripts/bench does both).
 #include <malloc.h>
 #include <sys/resource.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
+#include "bench_data.h"
 #include "lib/appdata.h"
 #include "lib/json.h"
 
 namespace {
 
 using Files = std::map<std::string, std::string>;
-
-std::string dataDir() {
-  const char* d = std::getenv("TIVRA_BENCH_DATA");
-  return d && *d ? d : "build/bench-data";
-}
-
-// The data files present in the folder, by key; exits when the core files are missing.
-const Files& allFiles() {
-  static const Files files = [] {
-    Files f;
-    for (auto& df : tivra::dataFiles()) {
-      std::string name(df.path);
-      std::ifstream in(dataDir() + "/" + name.substr(name.find('/') + 1), std::ios::binary);
-      if (!in) continue;
-      std::ostringstream text;
-      text << in.rdbuf();
-      f.emplace(df.key, std::move(text).str());
-    }
-    if (!f.count("drugs")) {
-      std::fprintf(stderr, "no data in %s: run build/tivra-gen %s first (scripts/bench does)\n", dataDir().c_str(),
-                   dataDir().c_str());
-      std::exit(1);
-    }
-    return f;
-  }();
-  return files;
-}
+using tivra::bench::benchFiles;
 
 Files coreFiles() {
   Files f;
   for (const char* k : {"drugs", "sets", "cards", "sources", "supplies"})
-    if (allFiles().count(k)) f[k] = allFiles().at(k);
+    if (benchFiles().count(k)) f[k] = benchFiles().at(k);
   return f;
 }
 
@@ -65,11 +35,11 @@ std::string bundleText() {
   std::string out = "{\"_updated\":\"2026-11-30\"";
   for (auto [key, member] : {std::pair{"drugs", "drugs"}, {"sets", "sets"}, {"cards", "cards"}}) {
     rapidjson::Document doc;
-    tivra::json::parse(allFiles().at(key), doc);
+    tivra::json::parse(benchFiles().at(key), doc);
     out += std::string(",\"") + key + "\":" + tivra::json::write(doc[member]);
   }
-  out += ",\"sources\":" + allFiles().at("sources");
-  if (allFiles().count("labels")) out += ",\"labels\":" + allFiles().at("labels");
+  out += ",\"sources\":" + benchFiles().at("sources");
+  if (benchFiles().count("labels")) out += ",\"labels\":" + benchFiles().at("labels");
   return out + "}";
 }
 
@@ -86,8 +56,7 @@ void report(benchmark::State& state, size_t bytes) {
   state.counters["peak_rss_MB"] = ru.ru_maxrss / 1024.0;
 }
 
-void BM_ReadAppData_CoreFiles(benchmark::State& state) {
-  Files f = coreFiles();
+void readFiles(benchmark::State& state, const Files& f) {
   for (auto _ : state) {
     auto r = tivra::readAppData(f);
     if (!r.ok()) state.SkipWithError(r.error.c_str());
@@ -95,17 +64,13 @@ void BM_ReadAppData_CoreFiles(benchmark::State& state) {
   }
   report(state, bytesOf(f));
 }
+
+// The core files only (drugs, sets, cards, sources, supplies).
+void BM_ReadAppData_CoreFiles(benchmark::State& state) { readFiles(state, coreFiles()); }
 BENCHMARK(BM_ReadAppData_CoreFiles)->Unit(benchmark::kMillisecond);
 
-void BM_ReadAppData_AllFiles(benchmark::State& state) {
-  const Files& f = allFiles();
-  for (auto _ : state) {
-    auto r = tivra::readAppData(f);
-    if (!r.ok()) state.SkipWithError(r.error.c_str());
-    benchmark::DoNotOptimize(r.data);
-  }
-  report(state, bytesOf(f));
-}
+// Every file of the folder, with the 30 MB label file kept as checked text.
+void BM_ReadAppData_AllFiles(benchmark::State& state) { readFiles(state, benchFiles()); }
 BENCHMARK(BM_ReadAppData_AllFiles)->Unit(benchmark::kMillisecond);
 
 void BM_ReadAppDataBundle(benchmark::State& state) {
@@ -121,7 +86,7 @@ BENCHMARK(BM_ReadAppDataBundle)->Unit(benchmark::kMillisecond);
 
 // Memory the finished bundle keeps allocated while it is alive, in MB.
 void BM_AppDataRetained(benchmark::State& state) {
-  const Files& f = allFiles();
+  const Files& f = benchFiles();
   double retainedMb = 0;
   for (auto _ : state) {
     size_t before = allocatedBytes();

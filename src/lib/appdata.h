@@ -36,6 +36,8 @@ struct DataFile {
   bool required;
   int step;
 };
+// The file's name inside the data folder ("drugs.json" of "data/drugs.json").
+inline std::string_view fileName(const DataFile& f) { return std::string_view(f.path).substr(5); }
 // All twenty-one files in loading order.
 const std::vector<DataFile>& dataFiles();
 // The file of a key, or nullptr.

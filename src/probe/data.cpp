@@ -10,9 +10,7 @@ namespace tivra::probe {
 AppDataResult loadDataDir(const std::string& dir) {
   std::map<std::string, std::string> files;
   for (auto& f : dataFiles()) {
-    std::string name(f.path);
-    name = name.substr(name.find('/') + 1);  // "data/drugs.json" -> "drugs.json"
-    std::ifstream in(dir + "/" + name, std::ios::binary);
+    std::ifstream in(dir + "/" + std::string(fileName(f)), std::ios::binary);
     if (!in) continue;
     std::ostringstream text;
     text << in.rdbuf();
