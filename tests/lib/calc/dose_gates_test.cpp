@@ -9,15 +9,6 @@ using namespace tivra::test;
 using std::nullopt;
 
 namespace {
-DosePatient P(std::optional<double> age, std::optional<double> kg, bool adult = false, bool unknown = false) {
-  DosePatient p;
-  p.ageMonths = age;
-  p.weightKg = kg;
-  p.adult = adult;
-  p.weightUnknown = unknown;
-  return p;
-}
-
 struct Case {
   const char* drug;     // extra fields of the drug record
   const char* regimen;  // the regimen record

@@ -10,13 +10,6 @@ using namespace tivra::test;
 using std::nullopt;
 
 namespace {
-DosePatient P(std::optional<double> age, std::optional<double> kg, bool adult = false) {
-  DosePatient p;
-  p.ageMonths = age;
-  p.weightKg = kg;
-  p.adult = adult;
-  return p;
-}
 const Drug ORAL = drugJson(R"({"id": "ibuprofen", "route": "PO"})");
 const Drug INJ = drugJson(R"({"id": "inj_x", "route": "IV"})");
 

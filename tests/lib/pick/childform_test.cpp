@@ -8,23 +8,14 @@
 using namespace tivra;
 using namespace tivra::test;
 
-namespace {
-RxPatient pt(std::optional<double> age, std::optional<double> kg) {
-  RxPatient p;
-  p.ageMonths = age;
-  p.weightKg = kg;
-  return p;
-}
-}  // namespace
-
 TEST(ChildForm, WantsLiquid) {
   Drug acet = drugJson(R"({"id": "acetaminophen", "route": "PO", "products": [{"name": "타이레놀정500밀리그람", "unit_mg": 500},
       {"name": "어린이타이레놀현탁액", "mg_per_ml": 32}]})");
   Drug tabs = drugJson(R"({"id": "x", "route": "PO", "products": [{"name": "정", "unit_mg": 5}]})");
   Drug inj = drugJson(R"({"id": "inj_x", "route": "PO/IV", "products": [{"name": "주", "mg_per_ml": 5}]})");
   struct { const Drug* d; RxPatient p; bool wants; } cases[] = {
-      {&acet, pt(60, std::nullopt), true}, {&acet, pt(std::nullopt, 20), true}, {&acet, pt(std::nullopt, std::nullopt), false},
-      {&acet, pt(150, std::nullopt), false}, {&tabs, pt(60, 18), false}, {&inj, pt(60, 18), false},
+      {&acet, rxP(60, std::nullopt), true}, {&acet, rxP(std::nullopt, 20), true}, {&acet, rxP(std::nullopt, std::nullopt), false},
+      {&acet, rxP(150, std::nullopt), false}, {&tabs, rxP(60, 18), false}, {&inj, rxP(60, 18), false},
   };
   for (auto& c : cases) EXPECT_EQ(childWantsLiquid(*c.d, c.p), c.wants) << c.d->id;
   EXPECT_TRUE(isMlLiquid(productJson(R"({"name": "인슐린", "units_per_ml": 100})")));
@@ -61,7 +52,7 @@ TEST(ChildForm, NoLiquidAndAlternatives) {
       {"name": "오구멘틴듀오시럽", "mg_per_ml": 80},
       {"name": "아모크라네오건조시럽", "mg_per_ml": 120},
       {"name": "아목타심네오건조시럽", "mg_per_ml": 120, "insured": true}]})")};
-  RxPatient kid = pt(36, 14), adult = pt(240, 70);
+  RxPatient kid = rxP(36, 14), adult = rxP(240, 70);
   EXPECT_TRUE(childNoLiquid(amox, kid));
   EXPECT_FALSE(childNoLiquid(amox, adult));
   Product syrup = productJson(R"({"name": "시럽", "mg_per_ml": 50})");

@@ -9,14 +9,6 @@ using namespace tivra;
 using namespace tivra::test;
 
 namespace {
-RxPatient pt(std::optional<double> age, std::optional<double> kg, bool estimated = false, bool adult = false) {
-  RxPatient p;
-  p.ageMonths = age;
-  p.weightKg = kg;
-  p.weightEstimated = estimated;
-  p.adult = adult;
-  return p;
-}
 std::vector<std::string> names(const ProductList& l) {
   std::vector<std::string> out;
   for (auto* p : l) out.push_back(p->name);
@@ -116,13 +108,13 @@ TEST(PickChoose, DefaultProduct) {
       {"name": "부루펜시럽", "mg_per_ml": 20, "insured": true}],
       "regimens": [{"id": "fever", "mg_per_kg_dose": 10, "times_per_day": [3, 4], "max_mg_per_dose": 400},
                    {"id": "adult", "mg_per_dose": 400, "adult": true}]})");
-  RxPatient kid = pt(48, 16), adult = pt(240, 70), unknown = pt(std::nullopt, std::nullopt);
+  RxPatient kid = rxP(48, 16), adult = rxP(240, 70), unknown = rxP(std::nullopt, std::nullopt);
   EXPECT_EQ(nameOf(autoPickProduct(ibu, {&ibu.regimens[0], &kid})), "부루펜시럽");
   EXPECT_EQ(nameOf(autoPickProduct(ibu, {&ibu.regimens[1], &adult})), "부루펜정400밀리그램");
   EXPECT_EQ(nameOf(autoPickProduct(ibu, {&ibu.regimens[0], &adult})), "부루펜정400밀리그램");  // 700 mg capped to 400
   EXPECT_EQ(nameOf(autoPickProduct(ibu, {&ibu.regimens[1], &unknown})), "부루펜정400밀리그램");
   // The insured liquid for a child, even when a tablet would be exactly one unit (200 mg at 20 kg).
-  RxPatient kid20 = pt(100, 20);
+  RxPatient kid20 = rxP(100, 20);
   EXPECT_EQ(nameOf(autoPickProduct(ibu, {&ibu.regimens[0], &kid20})), "부루펜시럽");
   // Stock comes first for a child when the form fits.
   Drug stock = ibu;
@@ -136,7 +128,7 @@ TEST(PickChoose, ChildWithoutLiquid) {
   Drug d = drugJson(R"({"id": "x", "route": "PO", "products": [
       {"name": "가정0.5밀리그램", "unit_mg": 0.5, "insured": true}, {"name": "가정4밀리그램", "unit_mg": 4, "insured": true}],
       "regimens": [{"id": "r", "mg_per_kg_dose": 0.25}, {"id": "six", "mg_per_kg_dose": 0.375}]})");
-  RxPatient three = pt(36, 16);
+  RxPatient three = rxP(36, 16);
   EXPECT_EQ(nameOf(autoPickProduct(d, {&d.regimens[0], &three})), "가정4밀리그램");  // one tablet, not eight halves
   Drug small = drugJson(R"({"id": "x", "route": "PO", "products": [
       {"name": "나정0.75밀리그램", "unit_mg": 0.75, "insured": true}, {"name": "나정1밀리그램", "unit_mg": 1, "insured": true},
@@ -159,7 +151,7 @@ TEST(PickChoose, FamiliesInjectablesAndConcentrations) {
                    {"id": "none", "label": "없음", "item_seqs": ["209900000"]}],
       "regimens": [{"id": "t", "family": "tab", "amount_bands": [{"label": "성인", "amount": 1, "unit": "정"}]},
                    {"id": "n", "family": "none", "amount_bands": [{"label": "성인", "amount": 1, "unit": "정"}]}]})");
-  RxPatient adult = pt(240, 70);
+  RxPatient adult = rxP(240, 70);
   EXPECT_EQ(nameOf(autoPickProduct(combo, {&combo.regimens[0], &adult})), "감기정2");  // insured before list order
   EXPECT_EQ(autoPickProduct(combo, {&combo.regimens[1], &adult}), nullptr);
 
@@ -175,9 +167,9 @@ TEST(PickChoose, FamiliesInjectablesAndConcentrations) {
   Drug oral = drugJson(R"({"id": "x", "route": "PO", "products": [{"name": "시럽", "mg_per_ml": 5, "insured": true},
       {"name": "정", "unit_mg": 5, "insured": true}]})");
   EXPECT_EQ(nameOf(autoPickProduct(oral, {nullptr, &adult})), "정");  // a tablet rather than 40 mL of syrup
-  RxPatient defaults = pt(std::nullopt, std::nullopt, false, true);
+  RxPatient defaults = rxP(std::nullopt, std::nullopt, false, true);
   EXPECT_EQ(nameOf(autoPickProduct(oral, {nullptr, &defaults})), "정");
-  RxPatient nobody = pt(std::nullopt, std::nullopt);
+  RxPatient nobody = rxP(std::nullopt, std::nullopt);
   EXPECT_EQ(nameOf(autoPickProduct(oral, {nullptr, &nobody})), "시럽");  // neither child nor adult-like: first insured
 }
 
@@ -185,13 +177,13 @@ TEST(PickChoose, TitrationUsesTheFirstStepAndTheMeasuredWeight) {
   Drug d = drugJson(R"({"id": "x", "route": "PO", "products": [{"name": "가정25", "unit_mg": 25, "insured": true},
       {"name": "가정100", "unit_mg": 100, "insured": true}],
       "regimens": [{"id": "t", "mg_per_dose": 100, "first_dose": 200, "titration": [{"mg_per_dose": 25, "days": 3}, {"mg_per_dose": 100}]}]})");
-  RxPatient adult = pt(240, 70);
+  RxPatient adult = rxP(240, 70);
   EXPECT_EQ(nameOf(autoPickProduct(d, {&d.regimens[0], &adult})), "가정25");
   // An estimated weight is dropped: at 200 months the core estimates nothing, so no per-kg dose.
   Drug kg = drugJson(R"({"id": "x", "route": "PO", "products": [{"name": "가정10", "unit_mg": 10, "insured": true},
       {"name": "가정500", "unit_mg": 500, "insured": true}], "regimens": [{"id": "k", "mg_per_kg_dose": 7}]})");
-  RxPatient est = pt(200, 70, true);
-  RxPatient measured = pt(200, 70, false);
+  RxPatient est = rxP(200, 70, true);
+  RxPatient measured = rxP(200, 70, false);
   EXPECT_EQ(nameOf(autoPickProduct(kg, {&kg.regimens[0], &measured})), "가정500");  // 490 mg: one 500 mg tablet
   EXPECT_EQ(nameOf(autoPickProduct(kg, {&kg.regimens[0], &est})), "가정10");        // no dose: first insured counted
 }
@@ -203,7 +195,7 @@ TEST(PickChoose, AdultLikeChildGetsAPracticalStrength) {
       {"name": "가현탁용분말", "mg_per_ml": 6, "insured": true}],
       "regimens": [{"id": "b", "age_bands": [{"label": "40 kg 이상", "min_kg": 40, "mg_per_dose": 75, "times_per_day": 2}]},
                    {"id": "f", "fixed": {"amount": "1캡슐"}}]})");
-  RxPatient p = pt(100, 40);
+  RxPatient p = rxP(100, 40);
   EXPECT_EQ(nameOf(autoPickProduct(d, {&d.regimens[0], &p})), "가캡슐75밀리그램");
   EXPECT_EQ(nameOf(autoPickProduct(d, {&d.regimens[1], &p})), "가캡슐30밀리그램");  // no dose: the first insured
 }
