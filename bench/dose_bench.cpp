@@ -2,39 +2,19 @@
 // (a 4-year-old of 16 kg, a 70 kg adult, an unknown patient), the dose line, the default product
 // and the line again with that product. Reports the time per dose line.
 // Data: $TIVRA_BENCH_DATA, else build/bench-data (written by tivra-gen; scripts/bench does both).
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "bench_data.h"
 #include "lib/calc/dose.h"
-#include "lib/json.h"
 #include "lib/pick/choose.h"
-#include "lib/records.h"
 
 using namespace tivra;
 
 namespace {
 
-std::string dataDir() {
-  const char* d = std::getenv("TIVRA_BENCH_DATA");
-  return d && *d ? d : "build/bench-data";
-}
-
-const std::vector<Drug>& drugs() {
-  static const std::vector<Drug> list = [] {
-    std::ifstream in(dataDir() + "/drugs.json", std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    rapidjson::Document doc;
-    if (!in || !json::parse(s.str(), doc)) return std::vector<Drug>{};
-    return readList(json::get(doc, "drugs"), readDrug);
-  }();
-  return list;
-}
+const std::vector<Drug>& drugs() { return bench::benchAppData().drugs; }
 
 struct Patients {
   DosePatient dose;
@@ -62,7 +42,7 @@ size_t regimenCount() {
 
 bool ready(benchmark::State& state) {
   if (!drugs().empty()) return true;
-  state.SkipWithError("no drugs.json in $TIVRA_BENCH_DATA: run build/tivra-gen DIR first");
+  state.SkipWithError("no drugs in the data set");
   return false;
 }
 
