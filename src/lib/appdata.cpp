@@ -44,13 +44,40 @@ std::optional<std::string> checkedText(std::string&& text) {
   rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> is(ms);
   rapidjson::Reader reader;
   Checker h;
-  if (!reader.Parse<rapidjson::kParseFullPrecisionFlag>(is, h) || h.rootNull) return std::nullopt;
+  if (!reader.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag>(is, h) || h.rootNull)
+    return std::nullopt;
   return std::move(text);
+}
+
+// Writing a value back to text recurses once per level: members nested deeper than any data file
+// needs are treated as malformed rather than written.
+constexpr size_t kMaxDepth = 256;
+
+bool shallow(const V& v) {
+  std::vector<std::pair<const V*, size_t>> stack{{&v, 1}};
+  while (!stack.empty()) {
+    auto [x, depth] = stack.back();
+    stack.pop_back();
+    if (depth > kMaxDepth) return false;
+    auto push = [&](const V& e) {
+      if (e.IsArray() || e.IsObject()) stack.emplace_back(&e, depth + 1);
+    };
+    if (x->IsArray())
+      for (auto& e : x->GetArray()) push(e);
+    else if (x->IsObject())
+      for (auto& m : x->GetObject()) push(m.value);
+  }
+  return true;
+}
+
+std::optional<std::string> memberText(const V* v) {
+  if (!v || !shallow(*v)) return std::nullopt;
+  return json::write(*v);
 }
 
 std::optional<std::string> listText(const V* v) {
   if (!v || !v->IsArray()) return std::nullopt;
-  return json::write(*v);
+  return memberText(v);
 }
 
 std::string* findFile(std::map<std::string, std::string>& files, const char* key) {
@@ -171,7 +198,7 @@ AppDataResult readAppDataBundle(std::string_view text, bool labelsPartial) {
   d->cards = readList(json::get(doc, "cards"), readCard);
   d->sources = readList(json::get(doc, "sources"), readSource);
   for (auto& r : kRaw)
-    if (const V* v = json::get(doc, r.key)) (*d).*r.member = json::write(*v);
+    (*d).*r.member = memberText(json::get(doc, r.key));
   d->terms = listText(json::get(doc, "terms"));
   if (const V* v = json::get(doc, "supplies"); v && v->IsObject()) d->supplies = readSuppliesFile(*v);
   d->labelsPartial = labelsPartial || json::isTrue(doc, "labelsPartial");

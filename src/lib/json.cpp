@@ -54,7 +54,8 @@ std::optional<std::string> text(const Value& o, const char* k) {
 }
 
 bool parse(std::string_view text, rapidjson::Document& doc, std::string* error) {
-  doc.Parse<rapidjson::kParseFullPrecisionFlag>(text.data(), text.size());
+  // Iterative: deeply nested input cannot exhaust the call stack.
+  doc.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag>(text.data(), text.size());
   if (doc.HasParseError()) {
     if (error)
       *error = std::string(rapidjson::GetParseError_En(doc.GetParseError())) + " at offset " +

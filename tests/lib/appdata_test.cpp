@@ -200,3 +200,28 @@ TEST(AppData, CountsPerMember) {
   EXPECT_TRUE(doc["supplies"].IsNull());
   EXPECT_FALSE(doc["labelsPartial"].GetBool());
 }
+
+// Deeply nested input is malformed data, never a crash: a required file reads (its list items are not
+// records), an optional file is kept as checked text, a bundle member too deep to write back is null.
+TEST(AppData, DeepNestingNeverCrashes) {
+  const std::string deep = std::string(1000000, '[') + std::string(1000000, ']');
+  Files f = minimal();
+  f["drugs"] = "{\"drugs\":" + deep + "}";
+  f["renal"] = deep;
+  f["terms"] = "{\"terms\":" + deep + "}";
+  auto r = readAppData(f);
+  ASSERT_TRUE(r.ok()) << r.error;
+  EXPECT_TRUE(r.data->drugs.empty());
+  EXPECT_EQ(r.data->renal->size(), deep.size());
+  EXPECT_FALSE(r.data->terms);
+
+  f = minimal();
+  f["sets"] = std::string(1000000, '[');  // never closed
+  EXPECT_EQ(readAppData(f).error.rfind("data/sets.json: ", 0), 0u);
+
+  auto b = readAppDataBundle(R"({"drugs": [], "sets": [], "cards": [], "sources": [], "dur": )" + deep +
+                             R"(, "renal": [[[1]]]})");
+  ASSERT_TRUE(b.ok()) << b.error;
+  EXPECT_FALSE(b.data->dur);
+  EXPECT_EQ(b.data->renal, "[[[1]]]");
+}
