@@ -1,0 +1,43 @@
+// The search parts of one bundle put together: safety table, terms, index and pipeline, with the
+// late installs of the dictionary and the old brand names (the controller's order: dictionary,
+// then old names, then the typo index is dropped).
+#pragma once
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "lib/pipeline/pipeline.h"
+
+namespace tivra {
+
+struct SearchSetupOptions {
+  bool renal = false, peds = false, pedsAbx = false, pills = true;
+  int mineCount = 0;
+};
+
+class SearchSetup {
+ public:
+  // The bundle must outlive the setup.
+  explicit SearchSetup(const AppData& data, SearchSetupOptions options = {});
+  SearchSetup(const SearchSetup&) = delete;
+  SearchSetup& operator=(const SearchSetup&) = delete;
+
+  // The dictionary and its extra file (old names resolve to drugs by name_ko, to entries by name).
+  void installDict(std::shared_ptr<const Dict> dict, std::shared_ptr<const BrandsExtra> extra);
+
+  const QueryRules& rules() const { return rules_; }
+  SearchIndex& index() { return index_; }
+  SearchPipeline& pipeline() { return *pipeline_; }
+
+ private:
+  const AppData& data_;
+  SearchSetupOptions options_;
+  QueryRules rules_;
+  std::vector<Term> terms_;
+  TermIndex termIndex_;
+  SearchIndex index_;
+  std::unique_ptr<SearchPipeline> pipeline_;
+  std::shared_ptr<const BrandsExtra> extra_;
+};
+
+}  // namespace tivra
