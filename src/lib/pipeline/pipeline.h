@@ -48,10 +48,6 @@ struct PipelineEnv {
   std::function<int()> mineCount;
 };
 
-inline constexpr const char* HIGH_RISK_FUZZY[] = {
-    "inj_rocuronium", "inj_succinylcholine", "inj_vecuronium", "inj_insulin_regular", "inj_potassium_chloride",
-    "inj_morphine",   "inj_fentanyl",        "inj_pethidine",  "inj_remifentanil",    "inj_hydromorphone"};
-
 class SearchPipeline {
  public:
   explicit SearchPipeline(PipelineEnv env);
