@@ -88,7 +88,9 @@ std::vector<Hit> SearchIndex::PassSpec::productRows() const {
     ix.drugKo_.withPrefix(t, [&](uint32_t n) {
       for (int d : ix.drugKoOwners_[n]) koBegins.push_back(d);
     });
-    for (auto [p, s0] : base) {
+    for (const auto& found : base) {
+      const uint32_t p = found.first;
+      const int s0 = found.second;
       const ProductKey& pk = c.products[p];
       double s = s0 + (single ? 2 : 0);
       if (pk.kind == "drug" && !k.cho && pk.drugIndex >= 0) {
