@@ -37,7 +37,7 @@ void sex(U16& q, ParsedQuery& pq, const Patterns& P) {
   auto m = P.sex.exec(std::u16string_view(q), 0);
   if (!m) return;
   const U16& w = m->str();
-  pq.sex = (w[0] == u'여' || w == u"할머니") ? "F" : "M";
+  pq.sex.emplace(w[0] == u'여' || w == u"할머니" ? "F" : "M");
   if (w != u"할머니" && w != u"할아버지") q = q.substr(0, m->index) + SPACE + q.substr(m->index + w.size());
 }
 

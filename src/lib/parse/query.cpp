@@ -61,7 +61,10 @@ Patient parsePatient(std::string_view raw) { return patientOf(parseQuery(raw)); 
 
 std::string parsedQueryJson(const ParsedQuery& pq) {
   std::string o = "{\"raw\":" + json::quote(pq.raw) + ",\"tokens\":[";
-  for (size_t i = 0; i < pq.tokens.size(); ++i) o += (i ? "," : "") + json::quote(pq.tokens[i]);
+  for (size_t i = 0; i < pq.tokens.size(); ++i) {
+    if (i) o += ',';
+    o += json::quote(pq.tokens[i]);
+  }
   o += "]";
   auto num = [&](const char* k, const std::optional<double>& v) {
     if (v) o += std::string(",\"") + k + "\":" + json::number(*v);

@@ -10,7 +10,9 @@ std::string stripPatientWords(std::string_view raw) {
   using parse::U16;
   const parse::Patterns& P = parse::patterns();
   const U16 space = u" ";
-  U16 q = u" " + toU16(nfkc(raw)) + u" ";
+  U16 q(1, u' ');
+  q.append(toU16(nfkc(raw)));
+  q.push_back(u' ');
   parse::rewriteLabels(q);
   q = parse::subText(P.sexAge, q, true, u" $2$3세 ");
   q = parse::subText(P.yearMonth, q, true, space);

@@ -72,8 +72,8 @@ std::vector<std::string> pieces(const U16& q, const Patterns& P) {
 void cutTokens(const U16& q, ParsedQuery& pq) {
   std::vector<std::string> kept;
   for (std::string& t : pieces(q, patterns())) {
-    if (t == "여" || t == "f") { pq.sex = "F"; continue; }
-    if (t == "남" || t == "m") { pq.sex = "M"; continue; }
+    if (t == "여" || t == "f") { pq.sex.emplace("F"); continue; }
+    if (t == "남" || t == "m") { pq.sex.emplace("M"); continue; }
     if (infusionWords().count(t)) {
       if (pq.intent != "overdose") pq.intent = "infusion";
       continue;
