@@ -1,51 +1,39 @@
 // Per-keystroke text work at full scale: parsing 10,000 varied queries, and the keyboard repair
 // and typo correction of their words against the synthetic data set's names.
 // Data: $TIVRA_BENCH_DATA, else build/bench-data (written by tivra-gen; scripts/bench does both).
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <map>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "bench_data.h"
 #include "lib/appdata.h"
 #include "lib/fuzzy/names.h"
 #include "lib/hangul/keyboard.h"
 #include "lib/hangul/letters.h"
 #include "lib/parse/query.h"
+#include "lib/terms.h"
 #include "lib/utf16.h"
 
 namespace {
 
 using namespace tivra;
 
-const AppData& data() {
-  static const std::shared_ptr<const AppData> d = [] {
-    const char* env = std::getenv("TIVRA_BENCH_DATA");
-    std::string dir = env && *env ? env : "build/bench-data";
-    std::map<std::string, std::string> files;
-    for (const auto& [key, name] : std::map<std::string, std::string>{
-             {"drugs", "drugs.json"}, {"sets", "sets.json"}, {"cards", "cards.json"}, {"sources", "sources.json"},
-             {"supplies", "supplies.json"}, {"no_typo", "noTypo.json"}}) {
-      std::ifstream in(dir + "/" + name, std::ios::binary);
-      if (!in) continue;
-      std::ostringstream text;
-      text << in.rdbuf();
-      files[key] = std::move(text).str();
+const AppData& data() { return bench::benchAppData(); }
+
+// The index as the search pipeline builds it: the records' names plus the colloquial term phrases.
+const FuzzyIndex& fuzzy() {
+  static const FuzzyIndex ix = [] {
+    std::vector<std::string> phrases, texts;
+    for (const Term& t : readTerms(data().terms)) {
+      phrases.insert(phrases.end(), t.words.begin(), t.words.end());
+      texts.insert(texts.end(), t.words.begin(), t.words.end());
+      texts.push_back(t.gloss);
     }
-    AppDataResult r = readAppData(files);
-    if (!r.ok()) {
-      std::fprintf(stderr, "no data in %s (%s): run build/tivra-gen %s first (scripts/bench does)\n", dir.c_str(),
-                   r.error.c_str(), dir.c_str());
-      std::exit(1);
-    }
-    return r.data;
+    return buildFuzzyIndex(data(), phrases, texts);
   }();
-  return *d;
+  return ix;
 }
 
 // Keys of the 2-set layout that type a letter; compound letters type as two keys.
@@ -117,11 +105,6 @@ const std::vector<std::string>& queries() {
   return q;
 }
 
-const FuzzyIndex& fuzzy() {
-  static const FuzzyIndex ix = buildFuzzyIndex(data());
-  return ix;
-}
-
 void perQuery(benchmark::State& state) {
   state.counters["per_query"] =
       benchmark::Counter(static_cast<double>(queries().size()),
@@ -180,7 +163,7 @@ void BM_ParseConvertCorrect(benchmark::State& state) {
 BENCHMARK(BM_ParseConvertCorrect)->Unit(benchmark::kMillisecond);
 
 void BM_BuildFuzzyIndex(benchmark::State& state) {
-  for (auto _ : state) benchmark::DoNotOptimize(buildFuzzyIndex(data()));
+  for (auto _ : state) benchmark::DoNotOptimize(buildFuzzyIndex(data()));  // without the term phrases
   state.counters["names"] = static_cast<double>(fuzzy().size());
 }
 BENCHMARK(BM_BuildFuzzyIndex)->Unit(benchmark::kMillisecond);

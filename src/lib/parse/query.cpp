@@ -2,19 +2,13 @@
 #include "lib/parse/query.h"
 
 #include "lib/json.h"
+#include "lib/jstrim.h"
 #include "lib/norm.h"
 #include "lib/parse/steps.h"
 #include "lib/utf16.h"
 
 namespace tivra {
 namespace {
-
-parse::U16 trimmed(const parse::U16& s) {
-  size_t b = 0, e = s.size();
-  while (b < e && isJsSpace(s[b])) ++b;
-  while (e > b && isJsSpace(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
 
 bool isCr(const std::string& name) {
   std::string k = jsLower(name);
@@ -26,7 +20,7 @@ bool isCr(const std::string& name) {
 ParsedQuery parseQuery(std::string_view raw) {
   ParsedQuery pq;
   pq.raw = std::string(raw);
-  parse::U16 q = trimmed(toU16(nfkc(raw)));
+  parse::U16 q = toU16(jsTrim(nfkc(raw)));
   parse::rewriteText(q, pq);
   parse::readPatient(q, pq);
   parse::readLabs(q, pq);
