@@ -56,7 +56,8 @@ constexpr size_t kMaxDepth = 256;
 bool shallow(const V& v) {
   std::vector<std::pair<const V*, size_t>> stack{{&v, 1}};
   while (!stack.empty()) {
-    auto [x, depth] = stack.back();
+    const V* x = stack.back().first;
+    size_t depth = stack.back().second;
     stack.pop_back();
     if (depth > kMaxDepth) return false;
     auto push = [&](const V& e) {
