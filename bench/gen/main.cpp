@@ -29,6 +29,7 @@ int main(int argc, char** argv) {
     bytes += writeSupplies(rng, w, dir);
     bytes += writeLabels(rng, w, dir);
     bytes += writeDict(rng, w, dir);
+    bytes += writeV2(rng, w, dir);
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("tivra-gen: %zu bytes in %s (seed %llu, %.2f s)\n", bytes, dir.c_str(),
                 static_cast<unsigned long long>(seed), s);
