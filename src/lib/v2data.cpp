@@ -22,15 +22,6 @@ std::optional<Bound> boundOf(const Value* v) {
   return Bound{json::num(*v, "ge"), json::num(*v, "gt"), json::num(*v, "le"), json::num(*v, "lt")};
 }
 
-template <class T, class F>
-std::vector<T> listOf(const Value* v, F read) {
-  std::vector<T> out;
-  if (v && v->IsArray())
-    for (auto& e : v->GetArray())
-      if (e.IsObject()) out.push_back(read(e));
-  return out;
-}
-
 Mix readMix(const Value& o) {
   return Mix{textOf(o, "id"), textOf(o, "label"), json::num(o, "perKgAmount"), json::num(o, "fixedAmount"),
              textOf(o, "amountUnit"), json::num(o, "totalMl"), textOf(o, "diluent")};
@@ -54,7 +45,7 @@ Row readRow(const Value& o) {
   r.adultLead = json::isTrue(o, "adultLead");
   r.hero = json::isTrue(o, "hero");
   r.max = json::num(o, "max");
-  r.maxByAge = listOf<AgeCap>(json::get(o, "maxByAge"), [](const Value& c) {
+  r.maxByAge = readList(json::get(o, "maxByAge"), +[](const Value& c) {
     return AgeCap{json::num(c, "belowMonths").value_or(0), json::num(c, "max").value_or(0)};
   });
   std::erase_if(r.maxByAge, [](const AgeCap& c) { return !(c.belowMonths > 0); });
@@ -68,7 +59,7 @@ Row readRow(const Value& o) {
                              json::num(*d, "portionMl"), json::isTrue(*d, "productIndependent")};
   if (auto i = json::get(o, "infusion"); i && i->IsObject()) {
     RowInfusion inf{textOf(*i, "unit"), json::num(*i, "start"), pairOf(json::get(*i, "range")), json::num(*i, "max"),
-                    std::nullopt, listOf<Mix>(json::get(*i, "altMixes"), readMix)};
+                    std::nullopt, readList(json::get(*i, "altMixes"), readMix)};
     if (auto m = json::get(*i, "mix"); m && m->IsObject()) inf.mix = readMix(*m);
     r.infusion = inf;
   }
@@ -84,12 +75,12 @@ Row readRow(const Value& o) {
   }
   if (auto q = json::get(o, "equip"); q && q->IsObject()) {
     r.equip = RowEquip{textOf(*q, "basis"), json::text(*q, "formula"), json::text(*q, "unit"),
-                       listOf<EquipBand>(json::get(*q, "bands"), [](const Value& b) {
+                       readList(json::get(*q, "bands"), +[](const Value& b) {
                          return EquipBand{json::num(b, "lo").value_or(0), json::num(b, "hi").value_or(0),
                                           textOf(b, "text")};
                        })};
   }
-  r.obeseWeight = listOf<DosingWeightRule>(json::get(o, "obeseWeight"), [](const Value& w) {
+  r.obeseWeight = readList(json::get(o, "obeseWeight"), +[](const Value& w) {
     return DosingWeightRule{boundOf(json::get(w, "bmi")).value_or(Bound{}), textOf(w, "use")};
   });
   r.overMin = json::num(o, "overMin");
@@ -151,13 +142,13 @@ std::optional<V2Data> readV2(std::string_view text) {
   rapidjson::Document doc;
   if (!json::parse(text, doc) || !doc.IsObject()) return std::nullopt;
   V2Data d;
-  d.packs = listOf<Pack>(json::get(doc, "packs"), [](const Value& p) {
+  d.packs = readList(json::get(doc, "packs"), +[](const Value& p) {
     Pack pack{textOf(p, "pack"), textOf(p, "title"), textOf(p, "generatedAt"),
-              listOf<Row>(json::get(p, "rows"), readRow)};
+              readList(json::get(p, "rows"), readRow)};
     std::erase_if(pack.rows, [](const Row& r) { return r.id.empty(); });
     return pack;
   });
-  d.products = listOf<SheetProduct>(json::get(doc, "products"), readSheetProduct);
+  d.products = readList(json::get(doc, "products"), readSheetProduct);
   std::erase_if(d.products, [](const SheetProduct& p) { return p.id.empty(); });
   if (auto g = json::get(doc, "growth"); g && g->IsObject()) {
     if (auto wfa = json::get(*g, "wfa"); wfa && wfa->IsObject())

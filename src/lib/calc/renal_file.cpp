@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "lib/json.h"
+#include "lib/records.h"
 
 namespace tivra {
 namespace {
@@ -49,13 +50,7 @@ RenalBand readBand(const Value& o) {
   return b;
 }
 
-std::vector<RenalBand> readBands(const Value* v) {
-  std::vector<RenalBand> out;
-  if (v && v->IsArray())
-    for (auto& e : v->GetArray())
-      if (e.IsObject()) out.push_back(readBand(e));
-  return out;
-}
+std::vector<RenalBand> readBands(const Value* v) { return readList(v, readBand); }
 
 std::optional<RenalDialysis> readDialysis(const Value* v) {
   if (!v || !v->IsObject()) return std::nullopt;
@@ -98,15 +93,6 @@ RenalCriterion readCriterion(const Value& o) {
   return c;
 }
 
-template <class T, class F>
-std::vector<T> readList(const Value& o, const char* key, F read) {
-  std::vector<T> out;
-  if (auto v = json::get(o, key); v && v->IsArray())
-    for (auto& e : v->GetArray())
-      if (e.IsObject()) out.push_back(read(e));
-  return out;
-}
-
 std::optional<RenalEntry> readEntry(const Value& o) {
   auto drug = json::text(o, "drug");
   if (!drug) return std::nullopt;
@@ -120,15 +106,15 @@ std::optional<RenalEntry> readEntry(const Value& o) {
   e.bands = readBands(json::get(o, "bands"));
   e.dialysis = readDialysis(json::get(o, "dialysis"));
   if (auto r = json::get(o, "regimens"); r && r->IsArray()) e.regimens = json::strList(r);
-  e.regimenBands = readList<RenalRegimenBands>(o, "regimen_bands", [](const Value& g) {
+  e.regimenBands = readList(json::get(o, "regimen_bands"), +[](const Value& g) {
     return RenalRegimenBands{json::strList(g, "regimens"), readBands(json::get(g, "bands")),
                              readDialysis(json::get(g, "dialysis"))};
   });
-  e.variants = readList<RenalVariant>(o, "variants", [](const Value& g) {
+  e.variants = readList(json::get(o, "variants"), +[](const Value& g) {
     return RenalVariant{textOf(g, "products_re"), textOf(g, "note"), readBands(json::get(g, "bands"))};
   });
-  e.criteria = readList<RenalCriterion>(o, "criteria", readCriterion);
-  e.guidelineAlt = readList<RenalGuidelineAlt>(o, "guideline_alt", [](const Value& g) {
+  e.criteria = readList(json::get(o, "criteria"), readCriterion);
+  e.guidelineAlt = readList(json::get(o, "guideline_alt"), +[](const Value& g) {
     return RenalGuidelineAlt{textOf(g, "name"), readBands(json::get(g, "bands"))};
   });
   e.sources = sourcesOf(o);
