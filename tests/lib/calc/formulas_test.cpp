@@ -4,6 +4,7 @@
 #include "lib/calc/bodyweight.h"
 #include "lib/calc/energy.h"
 #include "lib/calc/fluids.h"
+#include "lib/calc/who_wfh.h"
 
 using namespace tivra;
 
@@ -201,4 +202,16 @@ TEST(Energy, ShocksWithAndWithoutDeviceSteps) {
   EXPECT_EQ(p.max, 175);
   EXPECT_EQ(p.sync, (Pair{9, 18}));  // 8.75 and 17.5 go up
   EXPECT_EQ(p.syncMax, 35);
+}
+
+TEST(WhoWfh, Reader) {
+  auto w = readWhoWfh(R"({"_source": "WHO", "_schema": "x", "wfl_boys": [[45, 2.44], [45.1, 2.46], ["x", 1], [46]],
+                          "wfl_girls": [[45, 2.46]], "wfh_boys": [[65, 7.43]], "wfh_girls": 3})");
+  ASSERT_TRUE(w.has_value());
+  EXPECT_EQ(w->wflBoys, (std::vector<Pair>{{45, 2.44}, {45.1, 2.46}}));
+  EXPECT_EQ(w->wflGirls.size(), 1u);
+  EXPECT_EQ(w->wfhBoys, (std::vector<Pair>{{65, 7.43}}));
+  EXPECT_TRUE(w->wfhGirls.empty());
+  EXPECT_FALSE(readWhoWfh("[]").has_value());
+  EXPECT_FALSE(readWhoWfh("{").has_value());
 }

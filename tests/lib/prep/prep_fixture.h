@@ -1,5 +1,7 @@
 // A small sheet: one row for each kind of line and each flag the engine raises, and its products.
 #pragma once
+#include <gtest/gtest.h>
+
 #include "lib/prep.h"
 #include "lib/v2data.h"
 
@@ -113,8 +115,11 @@ inline const tivra::ProductMap& products() {
   static const tivra::ProductMap m = sheet().productMap();
   return m;
 }
+// Builds a line of the sheet; every line the engine builds must pass its own back-check.
 inline tivra::PrepLine line(const char* rowId, const tivra::PrepPatient& p, const tivra::PrepOptions& o = {}) {
-  return tivra::buildPrepLine(*sheet().row(rowId), p, products(), o);
+  tivra::PrepLine l = tivra::buildPrepLine(*sheet().row(rowId), p, products(), o);
+  EXPECT_TRUE(tivra::verifyPrepLine(l)) << rowId;
+  return l;
 }
 inline tivra::PrepPatient kg(double w, tivra::OptNum months = std::nullopt) {
   tivra::PrepPatient p;
