@@ -4,6 +4,7 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace tivra::probe {
 
@@ -16,7 +17,7 @@ AppDataResult loadDataDir(const std::string& dir) {
     text << in.rdbuf();
     files.emplace(f.key, std::move(text).str());
   }
-  return readAppData(files);
+  return readAppData(std::move(files));
 }
 
 const AppData& probeData(Context& ctx) {
