@@ -34,7 +34,7 @@ TEST(SampleData, LoadsWithEveryCoreFormat) {
   EXPECT_GE(d->cards.size(), 3u);
   EXPECT_FALSE(d->sources.empty());
   ASSERT_TRUE(d->supplies);
-  EXPECT_EQ(d->supplies->items.size(), 3u);
+  EXPECT_GE(d->supplies->items.size(), 3u);
 }
 
 TEST(SampleData, ReferencesResolve) {

@@ -92,8 +92,8 @@ bool QueryRules::isWeakTarget(const Hit& h, std::string_view raw) const {
 }
 
 std::vector<Hit> QueryRules::order(std::string_view raw, std::vector<Hit> hits, const ResolveFn& resolve) const {
-  if (ruleText(raw).empty() || hits.empty() || isFrontTool(hits.front())) return hits;
-  double top = hits.front().score;
+  if (ruleText(raw).empty() || (!hits.empty() && isFrontTool(hits.front()))) return hits;
+  double top = hits.empty() ? 0 : hits.front().score;
   for (const RouteRule* r : matchRoutes(raw)) {
     if (r->owner.rfind(NEED, 0) == 0) {
       std::string withheld = withheldOf(hits);
