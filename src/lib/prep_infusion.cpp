@@ -23,8 +23,8 @@ void buildInfusion(PrepLine& l, const Row& row, OptNum w, const PrepOptions& opt
     return;
   }
   const SheetProduct& p = *l.product;
-  if (!mix || !(mix->totalMl && *mix->totalMl > 0) || !(p.conc > 0)) {
-    l.hidden = HIDDEN_RATE;  // no mixture to make up: no concentration, no rate
+  if (!mix || !(mix->totalMl && *mix->totalMl > 0) || !(p.conc > 0) || !inf.start) {
+    l.hidden = HIDDEN_RATE;  // no mixture to make up or no start dose: no rate to give
     return;
   }
   double amount = mix->perKgAmount && w ? *mix->perKgAmount * *w : mix->fixedAmount.value_or(0);
@@ -47,7 +47,7 @@ void buildInfusion(PrepLine& l, const Row& row, OptNum w, const PrepOptions& opt
   out.startDose = inf.start;
   out.range = inf.range;
   out.max = inf.max;
-  out.startMlh = rateToMlh(inf.start.value_or(0), inf.unit, rateConc, w);
+  out.startMlh = rateToMlh(*inf.start, inf.unit, rateConc, w);
   out.perMlh = perMlhDose(inf.unit, rateConc, w);
   if (inf.range) {
     auto lo = rateToMlh(inf.range->first, inf.unit, rateConc, w), hi = rateToMlh(inf.range->second, inf.unit, rateConc, w);

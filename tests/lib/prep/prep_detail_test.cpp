@@ -224,7 +224,7 @@ TEST(PrepDetail, BackCalculation) {
 }
 
 TEST(PrepDetail, SheetReader) {
-  EXPECT_EQ(sheet().rows().size(), 32u);  // the row without an id and the number are skipped
+  EXPECT_EQ(sheet().rows().size(), 34u);  // the row without an id and the number are skipped
   EXPECT_FALSE(sheet().row("pend")->shown());
   EXPECT_TRUE(sheet().row("epi")->shown());
   EXPECT_EQ(sheet().products.size(), 15u);

@@ -68,6 +68,8 @@ TEST(Prep, LinesTable) {
       {"fentanyl drip", "fen-drip", kg(20), {}, nullptr, 1, 20, 1, "mL/h", {"manyAmps"}, "orange", false},
       {"fentanyl drip small", "fen-drip", kg(5), {}, nullptr, 1, 5, 1, "mL/h", {}, "ok", false},
       {"unknown rate unit", "k-drip", kg(20), {}, HIDDEN_RATE, no, no, no, "", {}, "red", true},
+      {"infusion without a start dose", "no-start", kg(20), {}, HIDDEN_RATE, no, no, no, "", {}, "red", true},
+      {"mixture without a volume", "no-volume", kg(20), {}, HIDDEN_RATE, no, no, no, "", {}, "red", true},
       {"insulin drip", "ins-drip", kg(50), {}, nullptr, 0.1, 0.5, 5, "mL/h", {}, "ok", false},
       {"ketamine obese", "ket", with(kg(120, 600), [](PrepPatient& p) { p.heightCm = 170; p.sex = "M"; }), {}, nullptr,
        87.5, 1.7, 1.7, "mL", {}, "ok", false},
