@@ -28,17 +28,10 @@ double need(const V& a, const char* k) {
   return *n;
 }
 std::string text(const V& a, const char* k) { return json::str(json::get(a, k)).value_or(""); }
-std::vector<double> numbers(const V* v) {
-  std::vector<double> out;
-  if (v && v->IsArray())
-    for (auto& x : v->GetArray())
-      if (auto n = json::num(&x)) out.push_back(*n);
-  return out;
-}
 std::optional<Pair> doseOf(const V& a) {
   auto d = json::get(a, "dose");
   if (auto n = json::num(d)) return Pair{*n, *n};
-  auto l = numbers(d);
+  auto l = numberList(d);
   if (l.size() == 2) return Pair{l[0], l[1]};
   return std::nullopt;
 }
@@ -151,8 +144,8 @@ const std::map<std::string, std::function<std::string(Context&, const V&)>>& for
        }},
       {"shock", [](Context&, const V& a) {
          return JsonObj().num("joules", shockJoules(need(a, "weightKg"), int(need(a, "shock")),
-                                                    numbers(json::get(a, "perKgByShock")), need(a, "maxPerKg"),
-                                                    need(a, "adultJ"), numbers(json::get(a, "steps")))).done();
+                                                    numberList(json::get(a, "perKgByShock")), need(a, "maxPerKg"),
+                                                    need(a, "adultJ"), numberList(json::get(a, "steps")))).done();
        }},
       {"minutesAtMaxRate", [](Context&, const V& a) {
          return JsonObj().num("minutes", minutesAtMaxRate(need(a, "dose"), need(a, "maxPerMin"),

@@ -20,6 +20,14 @@ JsonObj& JsonObj::strs(const char* key, const std::vector<std::string>& v) {
   return raw(key, out + "]");
 }
 
+std::vector<double> numberList(const rapidjson::Value* v) {
+  std::vector<double> out;
+  if (v && v->IsArray())
+    for (auto& x : v->GetArray())
+      if (auto n = json::num(&x)) out.push_back(*n);
+  return out;
+}
+
 std::string pairJson(Pair p) { return "[" + json::number(p.first) + "," + json::number(p.second) + "]"; }
 
 namespace {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <rapidjson/document.h>
+
 #include "lib/calc/renal.h"
 #include "lib/calc/weight_row.h"
 #include "lib/prep.h"
@@ -24,6 +26,9 @@ class JsonObj {
  private:
   std::string s_ = "{";
 };
+
+// The numbers of a JSON list (other items skipped); empty when v is not a list.
+std::vector<double> numberList(const rapidjson::Value* v);
 
 std::string pairJson(Pair p);
 std::string prepLineJson(const PrepLine& line);

@@ -11,13 +11,6 @@
 namespace tivra::probe {
 namespace {
 
-std::vector<double> numbers(const rapidjson::Value* v) {
-  std::vector<double> out;
-  if (v && v->IsArray())
-    for (auto& x : v->GetArray())
-      if (auto n = json::num(&x)) out.push_back(*n);
-  return out;
-}
 
 PrepPatient patientOf(const rapidjson::Value* v) {
   PrepPatient p;
@@ -46,7 +39,7 @@ std::string prepVerb(Context& ctx, const rapidjson::Value& arg) {
   o.productId = json::str(json::get(arg, "productId"));
   o.mixId = json::str(json::get(arg, "mixId"));
   o.hospitalProducts = json::strList(json::get(arg, "hospitalProducts"));
-  o.defibSteps = numbers(json::get(arg, "defibSteps"));
+  o.defibSteps = numberList(json::get(arg, "defibSteps"));
   o.deadSpaceMl = json::num(json::get(arg, "deadSpaceMl"));
   if (auto ord = json::get(arg, "order"); ord && ord->IsObject())
     o.order = PrepOrder{json::num(*ord, "perKg"), json::num(*ord, "fixed"), json::str(*ord, "unit").value_or("")};
