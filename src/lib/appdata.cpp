@@ -1,9 +1,6 @@
 #include "lib/appdata.h"
 
-#include <rapidjson/memorystream.h>
-#include <rapidjson/encodedstream.h>
-#include <rapidjson/reader.h>
-
+#include "lib/data_check.h"
 #include "lib/json.h"
 
 namespace tivra {
@@ -25,27 +22,9 @@ const RawKey kRaw[] = {
     {"integrity", &AppData::integrity}, {"purposes", &AppData::purposes},   {"v2", &AppData::v2},
 };
 
-// Checks that text is one JSON value without building a tree; notes whether that value is null.
-struct Checker : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, Checker> {
-  bool first = true, rootNull = false;
-  bool Default() {
-    first = false;
-    return true;
-  }
-  bool Null() {
-    if (first) rootNull = true;
-    return Default();
-  }
-};
-
 // The text itself when it is well-formed JSON other than null.
 std::optional<std::string> checkedText(std::string&& text) {
-  rapidjson::MemoryStream ms(text.data(), text.size());
-  rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> is(ms);
-  rapidjson::Reader reader;
-  Checker h;
-  if (!reader.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag>(is, h) || h.rootNull)
-    return std::nullopt;
+  if (checkJson(text) != JsonCheck::Value) return std::nullopt;
   return std::move(text);
 }
 
