@@ -81,8 +81,8 @@ SheetPatient resolvePatient(const PatientInput& in, const GrowthTable* growth) {
       p.estimateNote = "APLS 공식";
     }
   }
-  if (p.ageMonths || p.ageDays || p.neonateWord)
-    p.ageLabel = formatPatientAge(AgeWords{p.ageMonths, p.ageDays, p.neonateWord});
+  if (p.neonateWord) p.ageLabel = "신생아";
+  else if (p.ageMonths) p.ageLabel = formatPatientAge(AgeWords{p.ageMonths, p.ageDays, false});
   p.sex = in.sex;
   if (in.heightCm && *in.heightCm > 0) p.heightCm = in.heightCm;
   p.adult = isAdultPatient(p.ageMonths, p.weightKg);
