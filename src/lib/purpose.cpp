@@ -10,8 +10,8 @@ namespace {
 WordList compileWords(const std::vector<std::string>& list) {
   WordList out;
   for (auto& w : list) {
-    RuleWord r = wordRe(w);
-    if (!r.blank()) out.push_back(std::move(r));
+    Word r = ruleWord(w);
+    if (!r.rw.blank()) out.push_back(std::move(r));
   }
   return out;
 }

@@ -9,25 +9,68 @@
 
 namespace tivra {
 
+namespace {
+
+bool isHangulUnit(char16_t c) { return (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0x3131 && c <= 0x318E); }
+
+// ASCII, Hangul syllables and letters, and spaces only: no character that folds to another case.
+bool plainText(std::u16string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char16_t c) { return c < 0x80 || isHangulUnit(c); });
+}
+
+}  // namespace
+
+Word ruleWord(std::string_view text) {
+  Word w{wordRe(text), {}};
+  if (!w.rw.re) return w;
+  // The longest piece of the word between spaces and number places, lower-cased.
+  std::u16string u = toU16(ruleText(text));
+  if (!plainText(u)) return w;
+  auto latin = [](char16_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  std::u16string best, cur;
+  for (size_t i = 0; i <= u.size(); ++i) {
+    bool cut = i == u.size() || u[i] == u' ' ||
+               (u[i] == u'n' && !(i > 0 && latin(u[i - 1])) && !(i + 1 < u.size() && latin(u[i + 1])));
+    if (!cut) {
+      cur += u[i];
+      continue;
+    }
+    if (cur.size() > best.size()) best = cur;
+    cur.clear();
+  }
+  w.lit = toU8(best);
+  return w;
+}
+
 const QueryRules::Text& QueryRules::text(std::string_view raw) const {
-  if (!last_ || last_->raw != raw) last_ = Text{std::string(raw), toU16(ruleText(raw)), parseQuery(raw)};
+  if (!last_ || last_->raw != raw) {
+    Text t;
+    t.raw = std::string(raw);
+    t.rule8 = ruleText(raw);
+    t.rule = toU16(t.rule8);
+    t.plain = plainText(t.rule);
+    last_ = std::move(t);
+  }
   return *last_;
 }
 
-bool QueryRules::holds(const RuleWord& w, std::string_view raw) const {
+bool QueryRules::holds(const Word& w, std::string_view raw) const {
   const Text& t = text(raw);
-  if (w.dirLabel) {
-    std::string key = labKey(*w.dirLabel);
-    const char* want = w.dirHigh ? "high" : "low";
-    for (const LabValue& l : t.pq.labs)
+  if (w.rw.dirLabel) {
+    if (!t.pq) last_->pq = parseQuery(raw);
+    std::string key = labKey(*w.rw.dirLabel);
+    const char* want = w.rw.dirHigh ? "high" : "low";
+    for (const LabValue& l : t.pq->labs)
       if (labKey(l.name) == key && labDir(l.name, l.value, l.mmol) == want) return true;
     return false;
   }
-  return w.re && w.re->test(std::u16string_view(t.rule));
+  if (!w.rw.re) return false;
+  if (t.plain && !w.lit.empty() && t.rule8.find(w.lit) == std::string::npos) return false;
+  return w.rw.re->test(std::u16string_view(t.rule));
 }
 
 bool QueryRules::anyHolds(const WordList& words, std::string_view raw) const {
-  return std::any_of(words.begin(), words.end(), [&](const RuleWord& w) { return holds(w, raw); });
+  return std::any_of(words.begin(), words.end(), [&](const Word& w) { return holds(w, raw); });
 }
 
 bool QueryRules::holdsGroups(const WordGroups& groups, std::string_view raw) const {
@@ -36,12 +79,15 @@ bool QueryRules::holdsGroups(const WordGroups& groups, std::string_view raw) con
 }
 
 std::vector<const RouteRule*> QueryRules::matchRoutes(std::string_view raw) const {
+  const Text& t = text(raw);
+  if (t.routes) return *t.routes;
   std::vector<const RouteRule*> out;
   for (const RouteRule& r : routes_)
     if (holdsGroups(r.all, raw) && !anyHolds(r.none, raw)) out.push_back(&r);
   // Most groups first, then later rows first.
   std::reverse(out.begin(), out.end());
   std::stable_sort(out.begin(), out.end(), [](const RouteRule* a, const RouteRule* b) { return a->all.size() > b->all.size(); });
+  last_->routes = out;
   return out;
 }
 

@@ -23,8 +23,8 @@ struct Reader {
     WordList out;
     for (const std::string& w : json::strList(v)) {
       if (blankText(w)) continue;
-      RuleWord r = wordRe(w);
-      if (r.blank()) {
+      Word r = ruleWord(w);
+      if (r.rw.blank()) {
         errors.push_back("rule word does not compile: " + w);
         continue;
       }
@@ -111,7 +111,7 @@ QueryRules::QueryRules(const std::optional<std::string>& text) {
     size_t start = trimmed.find_first_not_of(' ');
     trimmed = start == std::string::npos ? "" : trimmed.substr(start);
     size_t space = trimmed.rfind(' ');
-    if (space != std::string::npos) noFuzzyPhrases_.push_back({wordRe(trimmed), trimmed.substr(space + 1)});
+    if (space != std::string::npos) noFuzzyPhrases_.push_back({ruleWord(trimmed), trimmed.substr(space + 1)});
   }
   for (const Value* r : rows(doc, "tox")) {
     ToxAgent a;

@@ -17,7 +17,15 @@
 
 namespace tivra {
 
-using WordList = std::vector<RuleWord>;
+// One rule word: its matcher, and a text the rule text must contain for it to match (empty when no
+// such text is known), so that most words are turned down without running the pattern.
+struct Word {
+  RuleWord rw;
+  std::string lit;
+};
+// The word's matcher and its required text; blank words give a blank matcher.
+Word ruleWord(std::string_view text);
+using WordList = std::vector<Word>;
 using WordGroups = std::vector<WordList>;
 
 struct RouteRule {
@@ -94,7 +102,7 @@ class QueryRules {
   std::optional<HeroLine> raiseFor(std::string_view raw, std::string_view screenKey) const;
 
   // Whether one rule word, or a list of groups, holds for the query.
-  bool holds(const RuleWord& w, std::string_view raw) const;
+  bool holds(const Word& w, std::string_view raw) const;
   bool holdsGroups(const WordGroups& groups, std::string_view raw) const;
   bool anyHolds(const WordList& words, std::string_view raw) const;
 
@@ -108,8 +116,11 @@ class QueryRules {
  private:
   struct Text {
     std::string raw;
-    std::u16string rule;
-    ParsedQuery pq;
+    std::string rule8;     // the rule text
+    std::u16string rule;   // the same in UTF-16 for the patterns
+    bool plain = true;     // only ASCII, Hangul and spaces: required texts may turn words down
+    std::optional<ParsedQuery> pq;  // parsed on first need (direction words)
+    std::optional<std::vector<const RouteRule*>> routes;
   };
   const Text& text(std::string_view raw) const;
   bool weakHolds(const WeakRule& r, std::string_view raw) const;
@@ -122,7 +133,7 @@ class QueryRules {
   std::vector<ToxAgent> tox_;
   std::unordered_set<std::string> noFuzzy_;
   struct Phrase {
-    RuleWord re;
+    Word re;
     std::string last;
   };
   std::vector<Phrase> noFuzzyPhrases_;

@@ -55,10 +55,30 @@ const char* kTable = R"J({
 TEST(RuleWords, DirectionWordsUseTheParsedLabs) {
   QueryRules rules(std::string(R"J({"routes": [{"all": [["체온 n(높음)"]], "owner": "card:x"}]})J"));
   ASSERT_EQ(rules.routes().size(), 1u);
-  const RuleWord& w = rules.routes()[0].all[0][0];
+  const Word& w = rules.routes()[0].all[0][0];
   EXPECT_TRUE(rules.holds(w, "심부 41도"));
   EXPECT_FALSE(rules.holds(w, "심부 39도")) << "high means above 40";
   EXPECT_FALSE(rules.holds(w, "체온 높음"));
+}
+
+TEST(RuleWords, RequiredTextOnlyTurnsDownWordsThatCannotMatch) {
+  EXPECT_EQ(ruleWord("벌 쏘임").lit, "쏘임");
+  EXPECT_EQ(ruleWord("n회 이상").lit, "이상");
+  EXPECT_EQ(ruleWord("TCA").lit, "tca");
+  EXPECT_EQ(ruleWord("Ca n(높음)").lit, "");
+  EXPECT_EQ(ruleWord("Ünter").lit, "") << "no required text for words with case-folding letters";
+  QueryRules rules;
+  struct Case {
+    const char *word, *raw;
+    bool holds;
+  };
+  std::vector<Case> cases = {
+      {"TCA", "TCA  과량", true},      {"벌 쏘임", "벌쏘임", true},   {"벌 쏘임", "벌   쏘임", true},
+      {"n회 이상", "3회 이상", true},  {"n회 이상", "회 이상", false}, {"벌 쏘임", "쏘임", false},
+      {"피 토", "리피토", false},      {"ns", "NS 1L", true},          {"ns", "nsaid", false},
+      {"ns", "ＮＳ", false},
+  };
+  for (auto& c : cases) EXPECT_EQ(rules.holds(ruleWord(c.word), c.raw), c.holds) << c.word << " / " << c.raw;
 }
 
 TEST(SafetyTable, RoutesPutTheirOwnerFirst) {
