@@ -28,36 +28,37 @@ std::optional<std::string> checkedText(std::string&& text) {
   return std::move(text);
 }
 
-// Writing a value back to text recurses once per level: members nested deeper than any data file
-// needs are treated as malformed rather than written.
-constexpr size_t kMaxDepth = 256;
+using Members = std::map<std::string, std::string_view>;
 
-bool shallow(const V& v) {
-  std::vector<std::pair<const V*, size_t>> stack{{&v, 1}};
-  while (!stack.empty()) {
-    const V* x = stack.back().first;
-    size_t depth = stack.back().second;
-    stack.pop_back();
-    if (depth > kMaxDepth) return false;
-    auto push = [&](const V& e) {
-      if (e.IsArray() || e.IsObject()) stack.emplace_back(&e, depth + 1);
-    };
-    if (x->IsArray())
-      for (auto& e : x->GetArray()) push(e);
-    else if (x->IsObject())
-      for (auto& m : x->GetObject()) push(m.value);
-  }
-  return true;
+// A member key as JSON.parse reads it (escapes decoded).
+std::string keyText(std::string_view raw) {
+  if (raw.find('\\') == std::string_view::npos) return std::string(raw);
+  std::string quoted;
+  quoted.reserve(raw.size() + 2);
+  quoted.append(1, '"').append(raw).append(1, '"');
+  rapidjson::Document d;
+  if (json::parse(quoted, d) && d.IsString()) return {d.GetString(), d.GetStringLength()};
+  return std::string(raw);
 }
 
-std::optional<std::string> memberText(const V* v) {
-  if (!v || !shallow(*v)) return std::nullopt;
-  return json::write(*v);
+// The member texts of a well-formed object text by key; a repeated key keeps its last value, as
+// JSON.parse does.
+Members members(const std::vector<JsonMember>& list) {
+  Members out;
+  for (auto& m : list) out[keyText(m.key)] = m.value;
+  return out;
 }
 
-std::optional<std::string> listText(const V* v) {
-  if (!v || !v->IsArray()) return std::nullopt;
-  return memberText(v);
+std::string_view member(const Members& m, const char* key) {
+  auto it = m.find(key);
+  return it == m.end() ? std::string_view() : it->second;
+}
+
+// A member kept as text: present and not null; `open` asks for a list ('[') or a record ('{').
+std::optional<std::string> memberText(const Members& m, const char* key, char open = 0) {
+  std::string_view v = member(m, key);
+  if (v.empty() || v == "null" || (open && v.front() != open)) return std::nullopt;
+  return std::string(v);
 }
 
 std::string* findFile(std::map<std::string, std::string>& files, const char* key) {
@@ -142,8 +143,8 @@ AppDataResult readAppData(std::map<std::string, std::string>&& files) {
     if (std::string* text = findFile(files, r.key)) (*d).*r.member = checkedText(std::move(*text));
 
   if (const std::string* text = findFile(files, "terms")) {
-    rapidjson::Document doc;
-    if (json::parse(*text, doc)) d->terms = listText(json::get(doc, "terms"));
+    std::vector<JsonMember> list;
+    if (jsonObjectMembers(*text, list)) d->terms = memberText(members(list), "terms", '[');
   }
   if (const std::string* text = findFile(files, "supplies")) {
     rapidjson::Document doc;
@@ -155,34 +156,41 @@ AppDataResult readAppData(std::map<std::string, std::string>&& files) {
 
 AppDataResult readAppDataBundle(std::string_view text, bool labelsPartial) {
   AppDataResult res;
-  rapidjson::Document doc;
-  std::string err;
-  if (!json::parse(text, doc, &err)) {
-    res.error = "data bundle: " + err;
+  std::vector<JsonMember> list;
+  if (!jsonObjectMembers(text, list)) {
+    rapidjson::Document doc;
+    std::string err;
+    res.error = json::parse(text, doc, &err) ? "data bundle: not an object" : "data bundle: " + err;
     return res;
   }
-  if (!doc.IsObject()) {
-    res.error = "data bundle: not an object";
-    return res;
-  }
+  Members m = members(list);
   auto d = std::make_shared<AppData>();
-  for (const char* key : {"drugs", "sets", "cards", "sources"}) {
-    const V* v = json::get(doc, key);
-    if (!v || !v->IsArray()) {
+  // The record lists are parsed one member at a time; every other member stays text.
+  auto records = [&](const char* key, auto read, auto& out) {
+    rapidjson::Document doc;
+    std::string_view v = member(m, key);
+    if (v.empty() || v.front() != '[' || !json::parse(v, doc)) {
       res.error = std::string("data bundle: no \"") + key + "\" list";
-      return res;
+      return false;
     }
+    out = readList(&doc, read);
+    return true;
+  };
+  if (!records("drugs", readDrug, d->drugs) || !records("sets", readSet, d->sets) ||
+      !records("cards", readCard, d->cards) || !records("sources", readSource, d->sources))
+    return res;
+  for (auto& r : kRaw) (*d).*r.member = memberText(m, r.key);
+  d->terms = memberText(m, "terms", '[');
+  if (auto supplies = memberText(m, "supplies", '{')) {
+    rapidjson::Document doc;
+    if (json::parse(*supplies, doc)) d->supplies = readSuppliesFile(doc);
   }
-  d->drugs = readList(json::get(doc, "drugs"), readDrug);
-  d->sets = readList(json::get(doc, "sets"), readSet);
-  d->cards = readList(json::get(doc, "cards"), readCard);
-  d->sources = readList(json::get(doc, "sources"), readSource);
-  for (auto& r : kRaw)
-    (*d).*r.member = memberText(json::get(doc, r.key));
-  d->terms = listText(json::get(doc, "terms"));
-  if (const V* v = json::get(doc, "supplies"); v && v->IsObject()) d->supplies = readSuppliesFile(*v);
-  d->labelsPartial = labelsPartial || json::isTrue(doc, "labelsPartial");
-  d->_updated = json::text(doc, "_updated");
+  d->labelsPartial = labelsPartial || member(m, "labelsPartial") == "true";
+  if (auto updated = memberText(m, "_updated", '"')) {
+    rapidjson::Document doc;
+    if (json::parse(*updated, doc) && doc.IsString() && doc.GetStringLength())
+      d->_updated = std::string(doc.GetString(), doc.GetStringLength());
+  }
   res.data = std::move(d);
   return res;
 }

@@ -21,7 +21,7 @@ constexpr StringStops kStops;
 
 class Scanner {
  public:
-  explicit Scanner(std::string_view s) : s_(s) {}
+  explicit Scanner(std::string_view s, std::vector<JsonMember>* members = nullptr) : s_(s), members_(members) {}
 
   JsonCheck run() {
     enum { kValue, kAfterValue, kKey } state = kValue;
@@ -29,7 +29,9 @@ class Scanner {
     for (;;) {
       skipWs();
       if (state == kKey) {
+        size_t start = i_;
         if (!string()) return JsonCheck::Invalid;
+        if (stack_.size() == 1) key_ = s_.substr(start + 1, i_ - start - 2);
         skipWs();
         if (!eat(':')) return JsonCheck::Invalid;
         state = kValue;
@@ -37,12 +39,14 @@ class Scanner {
       }
       if (state == kValue) {
         if (i_ >= s_.size()) return JsonCheck::Invalid;
+        if (stack_.size() == 1 && stack_[0] == '{') valueStart_ = i_, inMember_ = true;
         char c = s_[i_];
         if (c == '{' || c == '[') {
           ++i_;
           skipWs();
           if (eat(c == '{' ? '}' : ']')) {
             state = kAfterValue;
+            valueDone();
           } else {
             stack_.push_back(c);
             state = c == '{' ? kKey : kValue;
@@ -53,6 +57,7 @@ class Scanner {
         if (!ok) return JsonCheck::Invalid;
         if (stack_.empty() && c == 'n') rootNull = true;
         state = kAfterValue;
+        valueDone();
         continue;
       }
       // after a value: the end of the text at the root, else a comma or the closing bracket
@@ -65,6 +70,7 @@ class Scanner {
         state = open == '{' ? kKey : kValue;
       } else if (eat(open == '{' ? '}' : ']')) {
         stack_.pop_back();
+        valueDone();
       } else {
         return JsonCheck::Invalid;
       }
@@ -72,6 +78,12 @@ class Scanner {
   }
 
  private:
+  // Notes a finished member value of the root object.
+  void valueDone() {
+    if (!members_ || !inMember_ || stack_.size() != 1) return;
+    members_->push_back({key_, s_.substr(valueStart_, i_ - valueStart_)});
+    inMember_ = false;
+  }
   void skipWs() {
     while (i_ < s_.size() && isWs(s_[i_])) ++i_;
   }
@@ -135,10 +147,24 @@ class Scanner {
   std::string_view s_;
   size_t i_ = 0;
   std::string stack_;  // the open brackets, innermost last
+  std::vector<JsonMember>* members_;
+  std::string_view key_;
+  size_t valueStart_ = 0;
+  bool inMember_ = false;
 };
 
 }  // namespace
 
 JsonCheck checkJson(std::string_view text) { return Scanner(text).run(); }
+
+bool jsonObjectMembers(std::string_view text, std::vector<JsonMember>& out) {
+  out.clear();
+  size_t i = 0;
+  while (i < text.size() && isWs(text[i])) ++i;
+  if (i == text.size() || text[i] != '{') return false;
+  if (Scanner(text, &out).run() == JsonCheck::Value) return true;
+  out.clear();
+  return false;
+}
 
 }  // namespace tivra

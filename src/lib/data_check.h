@@ -1,7 +1,8 @@
-// Checks that a data file's text is one well-formed JSON value, as JSON.parse would accept it,
-// without building anything: large optional files are kept as text and only checked at start-up.
+// Checks that a data file's text is one well-formed JSON value, as JSON.parse would accept it, without
+// building anything, and finds the member texts of a top-level object: large members are kept as text.
 #pragma once
 #include <string_view>
+#include <vector>
 
 namespace tivra {
 
@@ -13,5 +14,14 @@ enum class JsonCheck {
 
 // Runs in one pass with its own stack, so nesting depth never exhausts the call stack.
 JsonCheck checkJson(std::string_view text);
+
+// A member of an object: its key as written between the quotes (escapes not decoded) and the text of
+// its value, both views into the checked text.
+struct JsonMember {
+  std::string_view key, value;
+};
+// The members of the text's top-level object, in order (a repeated key appears twice); false and no
+// members when the text is not one well-formed JSON object.
+bool jsonObjectMembers(std::string_view text, std::vector<JsonMember>& out);
 
 }  // namespace tivra

@@ -36,7 +36,7 @@ TEST(AppData, ReadsTheCoreFilesAndKeepsOtherMembersAsText) {
   EXPECT_EQ(d.cards.size(), 1u);
   EXPECT_EQ(d.sources.size(), 1u);
   EXPECT_EQ(d.labels, f["labels"]);
-  EXPECT_EQ(d.terms, R"([{"w":"열"},{"w":"기침"}])");
+  EXPECT_EQ(d.terms, R"([{"w": "열"}, {"w": "기침"}])");
   EXPECT_EQ(d.no_typo, f["no_typo"]);
   EXPECT_EQ(d.integrity, f["integrity"]);
   EXPECT_EQ(d.v2, f["v2"]);
@@ -155,8 +155,8 @@ TEST(AppData, BundleObjectCarriesEveryMember) {
   const AppData& d = *r.data;
   EXPECT_EQ(d.drugs.size(), 1u);
   EXPECT_EQ(d.sources.size(), 1u);
-  EXPECT_EQ(d.terms, R"([{"w":"열"}])");
-  EXPECT_EQ(d.labels, R"({"texts":{"a":"b"}})");
+  EXPECT_EQ(d.terms, R"([{"w": "열"}])");
+  EXPECT_EQ(d.labels, R"({"texts": {"a": "b"}})");
   EXPECT_FALSE(d.recall);
   EXPECT_EQ(d.dur, "[]");
   ASSERT_TRUE(d.supplies);
@@ -201,8 +201,8 @@ TEST(AppData, CountsPerMember) {
   EXPECT_FALSE(doc["labelsPartial"].GetBool());
 }
 
-// Deeply nested input is malformed data, never a crash: a required file reads (its list items are not
-// records), an optional file is kept as checked text, a bundle member too deep to write back is null.
+// Deeply nested input never crashes: a required file reads (its list items are not records), optional
+// files and bundle members are kept as checked text.
 TEST(AppData, DeepNestingNeverCrashes) {
   const std::string deep = std::string(1000000, '[') + std::string(1000000, ']');
   Files f = minimal();
@@ -213,7 +213,7 @@ TEST(AppData, DeepNestingNeverCrashes) {
   ASSERT_TRUE(r.ok()) << r.error;
   EXPECT_TRUE(r.data->drugs.empty());
   EXPECT_EQ(r.data->renal->size(), deep.size());
-  EXPECT_FALSE(r.data->terms);
+  EXPECT_EQ(r.data->terms, deep);
 
   f = minimal();
   f["sets"] = std::string(1000000, '[');  // never closed
@@ -222,6 +222,18 @@ TEST(AppData, DeepNestingNeverCrashes) {
   auto b = readAppDataBundle(R"({"drugs": [], "sets": [], "cards": [], "sources": [], "dur": )" + deep +
                              R"(, "renal": [[[1]]]})");
   ASSERT_TRUE(b.ok()) << b.error;
-  EXPECT_FALSE(b.data->dur);
+  EXPECT_EQ(b.data->dur, deep);
   EXPECT_EQ(b.data->renal, "[[[1]]]");
+}
+
+// Member names are read as JSON.parse reads them: escapes decoded, a repeated name keeps its last value.
+TEST(AppData, BundleMemberNamesAsJsonParseReadsThem) {
+  auto r = readAppDataBundle(R"({"drugs": [{"id": "a"}], "dr\u0075gs": [{"id": "b"}, {"id": "c"}], "sets": [],
+    "cards": [], "sources": [], "renal": {"x": 1}, "renal": null, "_updated": "", "labelsPartial": 1})");
+  ASSERT_TRUE(r.ok()) << r.error;
+  ASSERT_EQ(r.data->drugs.size(), 2u);
+  EXPECT_EQ(r.data->drugs[0].id, "b");
+  EXPECT_FALSE(r.data->renal);
+  EXPECT_FALSE(r.data->_updated);
+  EXPECT_FALSE(r.data->labelsPartial);
 }

@@ -60,3 +60,22 @@ TEST(DataCheck, DeepNestingIsCheckedWithoutRecursion) {
   objects += "1" + std::string(100000, '}');
   EXPECT_EQ(checkJson(objects), JsonCheck::Value);
 }
+
+TEST(DataCheck, MembersOfTheTopLevelObject) {
+  std::vector<JsonMember> m;
+  ASSERT_TRUE(jsonObjectMembers(R"( {"a": [1, {"x": 2}], "b\"c" : "t" ,"d":{} , "e":null, "a": 3} )", m));
+  ASSERT_EQ(m.size(), 5u);
+  EXPECT_EQ(m[0].key, "a");
+  EXPECT_EQ(m[0].value, R"([1, {"x": 2}])");
+  EXPECT_EQ(m[1].key, R"(b\"c)");
+  EXPECT_EQ(m[1].value, R"("t")");
+  EXPECT_EQ(m[2].value, "{}");
+  EXPECT_EQ(m[3].value, "null");
+  EXPECT_EQ(m[4].value, "3");
+  EXPECT_TRUE(jsonObjectMembers("{}", m));
+  EXPECT_TRUE(m.empty());
+  for (const char* bad : {"[1]", "\"x\"", "{\"a\": 1", "{\"a\": 1} x", "", "null"}) {
+    EXPECT_FALSE(jsonObjectMembers(bad, m)) << bad;
+    EXPECT_TRUE(m.empty()) << bad;
+  }
+}
