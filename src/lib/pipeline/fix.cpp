@@ -44,10 +44,14 @@ bool SearchPipeline::keptFromCorrection(const std::string& token, std::string_vi
   return fuzzy().isNoTypo(token);
 }
 
-std::optional<SearchPipeline::Fix> SearchPipeline::correct(const ParsedQuery& pq, bool rescue) {
+std::optional<SearchPipeline::Fix> SearchPipeline::correct(const ParsedQuery& pq, bool rescue, std::optional<bool> found) {
   std::vector<std::string> tokens = stripModifiers(pq.tokens), out;
   std::vector<std::pair<std::string, std::string>> pairs;
-  auto findsAlone = [&](const std::string& t) { return !search(parseQuery(t)).empty(); };
+  // A token that is the whole text parses as pq did: its pass is pq's own.
+  auto findsAlone = [&](const std::string& t) {
+    if (found && t == pq.raw) return *found;
+    return !search(parseQuery(t)).empty();
+  };
   for (const std::string& t : tokens) {
     if (keptFromCorrection(t, pq.raw) || (rescue && (charCount(t) < 3 || isLabToken(t)))) {
       out.push_back(t);

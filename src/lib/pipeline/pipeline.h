@@ -77,7 +77,8 @@ class SearchPipeline {
   std::vector<Hit> core(const ParsedQuery& pq);
   std::vector<Hit> dictionaryOrder(std::vector<Hit> rows, const ParsedQuery& pq) const;
   void addTools(std::vector<Hit>& rows, const ParsedQuery& pq) const;
-  std::optional<Fix> correct(const ParsedQuery& pq, bool rescue);
+  // found: whether pq's own pass found rows, when the caller knows it.
+  std::optional<Fix> correct(const ParsedQuery& pq, bool rescue, std::optional<bool> found = std::nullopt);
   const FuzzyIndex& fuzzy();
   bool keptFromCorrection(const std::string& token, std::string_view raw);
 

@@ -63,14 +63,14 @@ PipelineResult SearchPipeline::run(std::string_view q) {
     }
   }
   if (rows.empty() && !blank(q) && firstTerms.empty()) {
-    if (auto fix = fuzzyFix(res.pq)) {
+    if (auto fix = correct(res.pq, false, false)) {
       res.pq = std::move(fix->pq);
       rows = std::move(fix->rows);
       res.terms = std::move(fix->terms);
       res.fixed = std::move(fix->pairs);
     }
   } else if (!rows.empty() && !res.converted && !blank(q)) {
-    if (auto fix = rescueFix(res.pq)) {
+    if (auto fix = correct(res.pq, true, true)) {
       res.pq = std::move(fix->pq);
       rows = std::move(fix->rows);
       res.terms = std::move(fix->terms);

@@ -54,10 +54,11 @@ const QueryRules::Text& QueryRules::text(std::string_view raw) const {
   return *last_;
 }
 
-bool QueryRules::holds(const Word& w, std::string_view raw) const {
-  const Text& t = text(raw);
+bool QueryRules::holds(const Word& w, std::string_view raw) const { return test(text(raw), w); }
+
+bool QueryRules::test(const Text& t, const Word& w) const {
   if (w.rw.dirLabel) {
-    if (!t.pq) last_->pq = parseQuery(raw);
+    if (!t.pq) last_->pq = parseQuery(t.raw);
     std::string key = labKey(*w.rw.dirLabel);
     const char* want = w.rw.dirHigh ? "high" : "low";
     for (const LabValue& l : t.pq->labs)
@@ -69,13 +70,17 @@ bool QueryRules::holds(const Word& w, std::string_view raw) const {
   return w.rw.re->test(std::u16string_view(t.rule));
 }
 
-bool QueryRules::anyHolds(const WordList& words, std::string_view raw) const {
-  return std::any_of(words.begin(), words.end(), [&](const Word& w) { return holds(w, raw); });
+bool QueryRules::anyHolds(const WordList& words, std::string_view raw) const { return testAny(text(raw), words); }
+
+bool QueryRules::holdsGroups(const WordGroups& groups, std::string_view raw) const { return testGroups(text(raw), groups); }
+
+bool QueryRules::testAny(const Text& t, const WordList& words) const {
+  return std::any_of(words.begin(), words.end(), [&](const Word& w) { return test(t, w); });
 }
 
-bool QueryRules::holdsGroups(const WordGroups& groups, std::string_view raw) const {
+bool QueryRules::testGroups(const Text& t, const WordGroups& groups) const {
   if (groups.empty()) return false;
-  return std::all_of(groups.begin(), groups.end(), [&](const WordList& g) { return anyHolds(g, raw); });
+  return std::all_of(groups.begin(), groups.end(), [&](const WordList& g) { return testAny(t, g); });
 }
 
 std::vector<const RouteRule*> QueryRules::matchRoutes(std::string_view raw) const {
@@ -83,7 +88,7 @@ std::vector<const RouteRule*> QueryRules::matchRoutes(std::string_view raw) cons
   if (t.routes) return *t.routes;
   std::vector<const RouteRule*> out;
   for (const RouteRule& r : routes_)
-    if (holdsGroups(r.all, raw) && !anyHolds(r.none, raw)) out.push_back(&r);
+    if (testGroups(t, r.all) && !testAny(t, r.none)) out.push_back(&r);
   // Most groups first, then later rows first.
   std::reverse(out.begin(), out.end());
   std::stable_sort(out.begin(), out.end(), [](const RouteRule* a, const RouteRule* b) { return a->all.size() > b->all.size(); });
@@ -93,9 +98,10 @@ std::vector<const RouteRule*> QueryRules::matchRoutes(std::string_view raw) cons
 
 bool QueryRules::weakHolds(const WeakRule& r, std::string_view raw) const {
   if (r.unless.empty() && r.requires_.empty()) return false;
-  if (!r.when.empty() && !holdsGroups(r.when, raw)) return false;
-  if (!r.unless.empty() && !anyHolds(r.unless, raw)) return false;
-  return !anyHolds(r.requires_, raw);
+  const Text& t = text(raw);
+  if (!r.when.empty() && !testGroups(t, r.when)) return false;
+  if (!r.unless.empty() && !testAny(t, r.unless)) return false;
+  return !testAny(t, r.requires_);
 }
 
 bool QueryRules::weakTerm(std::string_view word, std::string_view raw) const {
@@ -116,8 +122,9 @@ bool QueryRules::keepToken(std::string_view token, std::optional<std::string_vie
 
 Exclusion QueryRules::zeroFor(std::string_view raw, std::string_view screenKey) const {
   Exclusion out;
+  const Text& t = text(raw);
   for (const ZeroRule& r : zero_) {
-    if (!holdsGroups(r.when, raw) || anyHolds(r.none, raw)) continue;
+    if (!testGroups(t, r.when) || testAny(t, r.none)) continue;
     out.drugs.insert(r.drugs.begin(), r.drugs.end());
     for (const ZeroLine& l : r.lines)
       if (!l.screen || *l.screen == screenKey) out.lines.push_back(l.contains);
@@ -126,8 +133,9 @@ Exclusion QueryRules::zeroFor(std::string_view raw, std::string_view screenKey) 
 }
 
 std::optional<HeroLine> QueryRules::raiseFor(std::string_view raw, std::string_view screenKey) const {
+  const Text& t = text(raw);
   for (const RaiseRule& r : raise_)
-    if (r.screen == screenKey && holdsGroups(r.when, raw) && !anyHolds(r.none, raw)) return HeroLine{r.field, r.contains};
+    if (r.screen == screenKey && testGroups(t, r.when) && !testAny(t, r.none)) return HeroLine{r.field, r.contains};
   return std::nullopt;
 }
 

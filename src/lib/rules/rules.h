@@ -123,6 +123,9 @@ class QueryRules {
     std::optional<std::vector<const RouteRule*>> routes;
   };
   const Text& text(std::string_view raw) const;
+  bool test(const Text& t, const Word& w) const;
+  bool testAny(const Text& t, const WordList& words) const;
+  bool testGroups(const Text& t, const WordGroups& groups) const;
   bool weakHolds(const WeakRule& r, std::string_view raw) const;
   bool isWeakTarget(const Hit& h, std::string_view raw) const;
 

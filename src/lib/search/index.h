@@ -60,6 +60,13 @@ class SearchIndex {
   const std::unordered_map<std::string, std::vector<const Drug*>>& setCardNameDrugs() const { return nameDrugs_; }
 
   struct PassSpec;  // the scoring pass (search/pass.cpp)
+  // Per-entry sums of a pass, kept between keystrokes (all zero between passes) so that a
+  // keystroke touches only the entries its words reach.
+  struct Scratch {
+    std::vector<int> score, tokBest;
+    std::vector<uint8_t> field, tokField;
+    std::vector<uint64_t> matched, exact;
+  };
 
  private:
   std::vector<Hit> pass(const Corpus& c, const ParsedQuery& pq, size_t limit, bool oldPass) const;
@@ -75,6 +82,7 @@ class SearchIndex {
   std::unordered_map<std::string, uint32_t> mainById_;  // "kind:id" -> entry
   std::unordered_set<std::string> joinNames_;
   std::unordered_map<std::string, uint32_t> supplyAlias_;  // normalised supply alias -> entry
+  mutable Scratch scratch_[3];  // main, dictionary, old names
 };
 
 }  // namespace tivra

@@ -37,8 +37,9 @@ std::string otherPrefix(const std::string& t) {
 
 }  // namespace
 
-SearchIndex::PassSpec::PassSpec(const SearchIndex& ix, const Corpus& c, const ParsedQuery& pq, bool oldPass)
-    : ix(ix), c(c), pq(pq), oldPass(oldPass), toks(classifyTokens(pq.tokens)), group(patientGroup(pq)) {
+SearchIndex::PassSpec::PassSpec(const SearchIndex& ix, const Corpus& c, const ParsedQuery& pq, bool oldPass,
+                                Scratch& sc)
+    : ix(ix), c(c), pq(pq), oldPass(oldPass), toks(classifyTokens(pq.tokens)), group(patientGroup(pq)), sc(sc) {
   size_t plain = 0;
   for (auto& k : toks) plain += !k.strength;
   single = plain == 1;
@@ -75,13 +76,33 @@ std::optional<std::string> SearchIndex::PassSpec::ageTag(const HitRef& ref) cons
 
 std::vector<Hit> SearchIndex::PassSpec::entryRows() const {
   const size_t E = c.entries.size();
-  std::vector<int> score(E, 0);
-  std::vector<uint8_t> field(E, NO_FIELD);
-  std::vector<uint64_t> matched(E, 0), exactMask(E, 0);
-  std::vector<uint32_t> touched;
-  std::vector<int> tokBest(E, 0);
-  std::vector<uint8_t> tokField(E, NO_FIELD);
-  std::vector<uint32_t> tokTouched;
+  if (sc.score.size() != E) {
+    sc.score.assign(E, 0);
+    sc.tokBest.assign(E, 0);
+    sc.field.assign(E, NO_FIELD);
+    sc.tokField.assign(E, NO_FIELD);
+    sc.matched.assign(E, 0);
+    sc.exact.assign(E, 0);
+  }
+  std::vector<int>& score = sc.score;
+  std::vector<uint8_t>& field = sc.field;
+  std::vector<uint64_t>& matched = sc.matched;
+  std::vector<uint64_t>& exactMask = sc.exact;
+  std::vector<int>& tokBest = sc.tokBest;
+  std::vector<uint8_t>& tokField = sc.tokField;
+  std::vector<uint32_t> touched, tokTouched;
+  struct Reset {  // leaves the sums at zero for the next pass, however this one ends
+    Scratch& sc;
+    std::vector<uint32_t>& touched;
+    ~Reset() {
+      for (uint32_t e : touched) {
+        sc.score[e] = 0;
+        sc.field[e] = NO_FIELD;
+        sc.matched[e] = 0;
+        sc.exact[e] = 0;
+      }
+    }
+  } reset{sc, touched};
 
   auto hit = [&](uint32_t e, int s, uint8_t f) {
     if (tokBest[e] == 0) {
@@ -236,7 +257,8 @@ std::vector<Hit> SearchIndex::PassSpec::finish(std::vector<Hit> rows, size_t lim
 }
 
 std::vector<Hit> SearchIndex::pass(const Corpus& c, const ParsedQuery& pq, size_t limit, bool oldPass) const {
-  PassSpec spec(*this, c, pq, oldPass);
+  Scratch& sc = scratch_[&c == &main_ ? 0 : &c == &dictC_ ? 1 : 2];
+  PassSpec spec(*this, c, pq, oldPass, sc);
   std::vector<Hit> rows = spec.entryRows();
   if (!c.products.empty()) {
     std::vector<Hit> products = spec.productRows();

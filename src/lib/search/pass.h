@@ -18,8 +18,9 @@ struct SearchIndex::PassSpec {
   std::vector<TokenInfo> toks;
   std::optional<std::string> group;
   bool single = false;  // one token that is not a strength token
+  Scratch& sc;
 
-  PassSpec(const SearchIndex& ix, const Corpus& c, const ParsedQuery& pq, bool oldPass);
+  PassSpec(const SearchIndex& ix, const Corpus& c, const ParsedQuery& pq, bool oldPass, Scratch& sc);
   std::vector<Hit> entryRows() const;
   std::vector<Hit> productRows() const;
   void chooseForSets(std::vector<Hit>& entryRows, const std::vector<Hit>& productRows) const;
