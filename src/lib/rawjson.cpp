@@ -64,7 +64,7 @@ bool parse(std::string_view buffer, rapidjson::Document& doc) {
   bool ok = false;
   auto generate = [&](rapidjson::Document& d) {
     RawStrings handler{d, in};
-    ok = !reader.Parse<rapidjson::kParseFullPrecisionFlag>(in, handler).IsError();
+    ok = !reader.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag>(in, handler).IsError();
     return ok;
   };
   doc.Populate(generate);
