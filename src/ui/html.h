@@ -1,0 +1,22 @@
+// The HTML helpers every screen uses: escaping inserted values, and keeping numbers together with
+// their units (no-break spaces and word joiners) so a line never wraps between them.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tivra::ui {
+
+// Text to HTML text: & < > " ' become entities.
+std::string esc(std::string_view s);
+inline std::string escOpt(const std::optional<std::string>& s) { return s ? esc(*s) : std::string(); }
+
+// A digit, one space and a unit get a no-break space; a digit, an en dash and a digit get word
+// joiners around the dash. Tags, text areas and table cells marked data-nb-skip pass unchanged.
+std::string nbUnits(std::string_view html);
+
+// A selection copied from the page with its no-break spaces turned back into spaces and its word
+// joiners removed; nullopt when the text holds neither (the browser's own copy then stands).
+std::optional<std::string> plainCopy(std::string_view selection);
+
+}  // namespace tivra::ui
