@@ -3,15 +3,17 @@
 
 #include "app/bootplan.h"
 #include "app/protocol.h"
-#include "app/startscreen.h"
-#include "lib/version.h"
 #include "lib/json.h"
+#include "lib/version.h"
 
 namespace tivra {
 
 namespace {
 std::string error(std::string_view text) { return "{\"error\":" + json::quote(text) + "}"; }
 }  // namespace
+
+Core::Core(Env env) : env_(env) {}
+Core::~Core() = default;
 
 std::string Core::call(std::string_view verb, std::string_view argJson) {
   if (verb == "dispatch") return dispatch(argJson);
@@ -28,19 +30,31 @@ std::string Core::call(std::string_view verb, std::string_view argJson) {
     if (!err.empty()) return error(err);
     return "{\"ok\":true,\"counts\":" + appDataCountsJson(*startup_.data()) + "}";
   }
-  if (verb == "setDict") return std::string("{\"ok\":") + (startup_.setDict() ? "true" : "false") + "}";
-  if (verb == "setLabels") return "{\"parts\":" + std::to_string(startup_.setLabels()) + "}";
+  if (verb == "setDict") {
+    bool ok = startup_.setDict();
+    std::string frame = "null";
+    if (ok && app_) frame = protocol::write(app_->setDict(*startup_.takeDictText(), startup_.takeOldNamesText()));
+    return std::string("{\"ok\":") + (ok ? "true" : "false") + ",\"frame\":" + frame + "}";
+  }
+  if (verb == "setLabels") {
+    size_t parts = startup_.setLabels();
+    std::string frame = "null";
+    if (parts && app_) frame = protocol::write(app_->setLabels(Labels::fromText(startup_.labelParts().front())));
+    return "{\"parts\":" + std::to_string(parts) + ",\"frame\":" + frame + "}";
+  }
   return error("unknown call: " + std::string(verb));
 }
 
 std::string Core::dispatch(std::string_view eventJson) {
-  protocol::Frame frame;
-  rapidjson::Document ev;
-  if (!json::parse(eventJson, ev)) return protocol::write(frame);
-  std::string type = json::str(ev, "type").value_or("");
-  if (type == protocol::kEventStart && startup_.data())
-    frame.regions.push_back({"app", startScreenHtml(*startup_.data())});
-  return protocol::write(frame);
+  auto ev = protocol::readEvent(eventJson);
+  if (!ev) return protocol::write({});
+  if (ev->type == protocol::kEventStart) {
+    if (!startup_.data()) return protocol::write({});
+    app_ = std::make_unique<App>(startup_.shared(), env_, ev->env.value_or(protocol::EnvFlags{}));
+    return protocol::write(app_->start());
+  }
+  if (!app_) return protocol::write({});
+  return protocol::write(app_->handle(*ev));
 }
 
 }  // namespace tivra

@@ -1,9 +1,11 @@
 // The core as the page sees it: a few start-up calls and the one `dispatch` entry.
 // Every call takes and answers JSON text; file texts arrive beforehand through fileBuffer().
 #pragma once
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "app/app.h"
 #include "app/env.h"
 #include "app/startup.h"
 
@@ -11,7 +13,8 @@ namespace tivra {
 
 class Core {
  public:
-  explicit Core(Env env) : env_(env) {}
+  explicit Core(Env env);
+  ~Core();
 
   // Calls by name (argument and answer are JSON; an unknown name or a bad argument answers
   // {"error": text}):
@@ -19,19 +22,22 @@ class Core {
   //   "plan"       page facts (boot::readFacts) -> the start-up plan (boot::write)
   //   "load"       {"source":"files"} or {"source":"bundle","labelsPartial":B}
   //                -> {"ok":true,"counts":{...}} or {"error": the boot error's cause}
-  //   "setDict"    -> {"ok":B}: the dictionary ("dict", "oldNames") was taken
-  //   "setLabels"  -> {"parts":N}
-  //   "dispatch"   an event (app/protocol.h) -> a frame
+  //   "setDict"    -> {"ok":B,"frame":F}: the dictionary ("dict", "oldNames") was taken; F redraws
+  //   "setLabels"  -> {"parts":N,"frame":F}
+  //   "dispatch"   an event (app/protocol.h) -> a frame; the event "start" builds the controller
   std::string call(std::string_view verb, std::string_view argJson);
 
   // One event in, one frame out (shapes in app/protocol.h).
   std::string dispatch(std::string_view eventJson);
 
   Startup& startup() { return startup_; }
+  // The controller, once "start" has built it.
+  App* app() { return app_.get(); }
 
  private:
   Env env_;
   Startup startup_;
+  std::unique_ptr<App> app_;
 };
 
 }  // namespace tivra

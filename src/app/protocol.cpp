@@ -1,27 +1,97 @@
-// Writing frames and effects as JSON text (shapes in app/protocol.h).
+// Writing frames and effects as JSON text, and reading events (shapes in app/protocol.h).
 #include "app/protocol.h"
 
 #include "lib/json.h"
 
 namespace tivra::protocol {
 
+namespace {
+std::string obj(std::string_view kind, std::string_view rest) {
+  return "{\"kind\":" + json::quote(kind) + (rest.empty() ? "" : ",") + std::string(rest) + "}";
+}
+std::string field(std::string_view name, std::string_view value) { return json::quote(name) + ":" + json::quote(value); }
+const char* boolText(bool b) { return b ? "true" : "false"; }
+
+Node readNode(const rapidjson::Value& v) {
+  Node n;
+  n.tag = json::str(v, "tag").value_or("");
+  n.id = json::str(v, "id").value_or("");
+  n.cls = json::str(v, "cls").value_or("");
+  n.editable = json::isTrue(v, "editable");
+  if (const auto* d = json::get(v, "data"); d && d->IsObject())
+    for (const auto& m : d->GetObject())
+      if (m.value.IsString()) n.data.emplace(m.name.GetString(), m.value.GetString());
+  return n;
+}
+}  // namespace
+
+bool Node::hasClass(std::string_view c) const {
+  size_t i = 0;
+  while (i < cls.size()) {
+    size_t e = cls.find(' ', i);
+    if (e == std::string::npos) e = cls.size();
+    if (std::string_view(cls).substr(i, e - i) == c) return true;
+    i = e + 1;
+  }
+  return false;
+}
+
 Effect setTimer(std::string_view name, double ms) {
-  return {"{\"kind\":\"setTimer\",\"name\":" + json::quote(name) + ",\"ms\":" + json::number(ms) + "}"};
+  return {obj("setTimer", field("name", name) + ",\"ms\":" + json::number(ms))};
 }
-
-Effect clearTimer(std::string_view name) {
-  return {"{\"kind\":\"clearTimer\",\"name\":" + json::quote(name) + "}"};
+Effect clearTimer(std::string_view name) { return {obj("clearTimer", field("name", name))}; }
+Effect focus(std::string_view selector, bool select, bool end) {
+  return {obj("focus", field("sel", selector) + ",\"select\":" + boolText(select) + ",\"end\":" + boolText(end))};
 }
-
-Effect focus(std::string_view id, bool select) {
-  return {"{\"kind\":\"focus\",\"id\":" + json::quote(id) + ",\"select\":" + (select ? "true" : "false") + "}"};
+Effect blur() { return {obj("blur", "")}; }
+Effect setValue(std::string_view selector, std::string_view value) {
+  return {obj("setValue", field("sel", selector) + "," + field("value", value))};
+}
+Effect copy(std::string_view text, long req, std::optional<std::string_view> flash, std::string_view flashHtml,
+            double ms) {
+  return {obj("copy", field("text", text) + ",\"req\":" + std::to_string(req) + ",\"flash\":" +
+                          (flash ? json::quote(*flash) : std::string("null")) + "," + field("flashHtml", flashHtml) +
+                          ",\"ms\":" + json::number(ms))};
+}
+Effect clipboardData(std::string_view text) { return {obj("clipboardData", field("text", text))}; }
+Effect restartClass(std::string_view selector, std::string_view name) {
+  return {obj("restartClass", field("sel", selector) + "," + field("name", name))};
+}
+Effect scroll(std::string_view selector, std::string_view block, bool smooth) {
+  return {obj("scroll", field("sel", selector) + "," + field("block", block) + ",\"smooth\":" + boolText(smooth))};
+}
+Effect history(std::string_view op, std::string_view stateJson) {
+  return {obj("history", field("op", op) + ",\"state\":" + std::string(stateJson.empty() ? "null" : stateJson))};
+}
+Effect openLink(std::string_view url) { return {obj("open", field("url", url))}; }
+Effect print(std::string_view html) { return {obj("print", field("html", html))}; }
+Effect host(std::string_view op, std::string_view argsJson, std::optional<long> req) {
+  return {obj("host", field("op", op) + ",\"args\":" + std::string(argsJson.empty() ? "[]" : argsJson) +
+                          ",\"req\":" + (req ? std::to_string(*req) : std::string("null")))};
 }
 
 std::string write(const Frame& frame) {
-  std::string out = "{\"regions\":[";
+  std::string out = "{\"prevent\":";
+  out += boolText(frame.prevent);
+  out += ",\"regions\":[";
   for (size_t i = 0; i < frame.regions.size(); ++i) {
+    const Region& r = frame.regions[i];
     if (i) out += ',';
-    out += "{\"id\":" + json::quote(frame.regions[i].id) + ",\"html\":" + json::quote(frame.regions[i].html) + "}";
+    out += "{\"id\":" + json::quote(r.id) + ",\"html\":" + json::quote(r.html);
+    if (!r.mode.empty()) out += ",\"mode\":" + json::quote(r.mode);
+    out += '}';
+  }
+  out += "],\"classes\":[";
+  for (size_t i = 0; i < frame.classes.size(); ++i) {
+    const auto& [id, c] = frame.classes[i];
+    out += std::string(i ? "," : "") + "{\"id\":" + json::quote(id) + ",\"name\":" + json::quote(c.first) +
+           ",\"on\":" + boolText(c.second) + "}";
+  }
+  out += "],\"attrs\":[";
+  for (size_t i = 0; i < frame.attrs.size(); ++i) {
+    const auto& [id, a] = frame.attrs[i];
+    out += std::string(i ? "," : "") + "{\"id\":" + json::quote(id) + ",\"name\":" + json::quote(a.first) +
+           ",\"value\":" + (a.second ? json::quote(*a.second) : std::string("null")) + "}";
   }
   out += "],\"effects\":[";
   for (size_t i = 0; i < frame.effects.size(); ++i) {
@@ -30,6 +100,52 @@ std::string write(const Frame& frame) {
   }
   out += "]}";
   return out;
+}
+
+const Node* Event::closest(std::string_view key) const {
+  for (const Node& n : path)
+    if (n.attr(key)) return &n;
+  return nullptr;
+}
+
+std::optional<Event> readEvent(std::string_view text) {
+  rapidjson::Document d;
+  if (!json::parse(text, d) || !d.IsObject()) return std::nullopt;
+  auto type = json::str(d, "type");
+  if (!type) return std::nullopt;
+  Event e;
+  e.type = *type;
+  e.box = json::str(d, "box");
+  if (const auto* env = json::get(d, "env"); env && env->IsObject()) {
+    EnvFlags f;
+    f.desktop = json::isTrue(*env, "desktop");
+    f.coarse = json::isTrue(*env, "coarse");
+    f.file = json::isTrue(*env, "file");
+    f.width = json::num(*env, "width").value_or(1024);
+    e.env = f;
+  }
+  if (const auto* p = json::get(d, "path"); p && p->IsArray())
+    for (const auto& n : p->GetArray())
+      if (n.IsObject()) e.path.push_back(readNode(n));
+  if (const auto* f = json::get(d, "focus"); f && f->IsObject()) e.focus = readNode(*f);
+  e.key = json::str(d, "key").value_or("");
+  e.keyCode = static_cast<int>(json::integer(d, "keyCode").value_or(0));
+  e.ctrl = json::isTrue(d, "ctrl");
+  e.shift = json::isTrue(d, "shift");
+  e.alt = json::isTrue(d, "alt");
+  e.meta = json::isTrue(d, "meta");
+  e.composing = json::isTrue(d, "composing");
+  e.value = json::str(d, "value");
+  e.checked = json::isTrue(d, "checked");
+  e.open = json::isTrue(d, "open");
+  e.selection = json::str(d, "selection").value_or("");
+  e.name = json::str(d, type == std::optional<std::string>("focus") ? "what" : "name").value_or("");
+  e.req = static_cast<long>(json::integer(d, "req").value_or(0));
+  e.ok = json::isTrue(d, "ok");
+  if (const auto* v = json::get(d, "value"); v && !v->IsString()) e.valueJson = json::write(*v);
+  e.hotkey = json::isTrue(d, "hotkey");
+  e.clip = json::str(d, "clip");
+  return e;
 }
 
 }  // namespace tivra::protocol

@@ -1,6 +1,8 @@
 // The JSON that crosses between the page's shell and the core: events in, frames out.
 // One place for every shape; a new capability adds kinds here, never a new mechanism.
 #pragma once
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,35 +10,75 @@
 namespace tivra::protocol {
 
 // ---- Events: shell -> core, through `dispatch` --------------------------------------------
-// Every event is an object {"type": kind, ...fields}. Unknown kinds answer an empty frame.
+// Every event is an object {"type": kind, ...fields}; unknown kinds answer an empty frame.
+// Fields every event may carry:
+//   "box":  the search box's (#q) current text
+//   "env":  {"desktop":B, "coarse":B, "width":N, "file":B} the page's surroundings (desktop host,
+//           coarse pointer, window width in CSS pixels, opened from a local file); sent with "start"
+//           and again whenever a value changes; the core keeps the last one
+//   "path": the event target and its ancestors up to the application root, nearest first, each
+//           {"tag": lower-case tag name, "id": id, "cls": class attribute, "data": {dataset}}
+//           where dataset keys are the browser's camel-case names (data-nb-skip -> "nbSkip")
+//   "focus": the focused element {"tag","id","cls","data","editable":B} (null: the page body)
 //
-//   {"type":"start"}
-//       The data is loaded (start-up call "load" answered ok); the core draws its first screen.
-//   {"type":"timer","name":N}
-//       The timer N that a "setTimer" effect started has fired (once; timers never repeat).
+//   {"type":"start"}                       the data is loaded; the core writes the skeleton and draws
+//   {"type":"timer","name":N}              the one-shot timer N of a "setTimer" effect fired
+//   {"type":"key","key":K,"keyCode":C,"ctrl":B,"shift":B,"alt":B,"meta":B,"composing":B}
+//       a keydown anywhere in the document (one listener, capture phase); the core runs the whole
+//       key order (search box, application root, document) itself
+//   {"type":"input","value":T,"composing":B}   an input event (path: the field)
+//   {"type":"change","value":T,"checked":B}    a committed field (path: the field)
+//   {"type":"click"}                            a click inside the application root
+//   {"type":"toggle","open":B}                  a details element opened or closed (path: it)
+//   {"type":"copy","selection":T}               the user copies a selection of the page
+//   {"type":"copied","req":N,"ok":B}            the outcome of a "copy" effect
+//   {"type":"host","req":N,"ok":B,"value":V}    the answer of a "host" effect
+//   {"type":"shown","hotkey":B,"clip":T|null}   the desktop host showed the window
+//   {"type":"focus","what":"window"|"box"|"visible"}   the window, the box or the page came back
 //
-// Later kinds follow the same pattern: a click carries the target's data-* chain, a key its
-// modifiers and composition flag, an answered request its id and outcome.
-
-inline constexpr std::string_view kEventStart = "start";
-inline constexpr std::string_view kEventTimer = "timer";
-
 // ---- Frames: core -> shell, the answer to every event ---------------------------------------
-// {"regions":[{"id":ID,"html":HTML}...],"effects":[EFFECT...]}
-//   regions: the element with id ID gets HTML as its new content, in this order.
-//   effects: carried out by the shell in this order, after the regions are in place.
-//
-// Effects are objects {"kind": kind, ...fields}:
-//   {"kind":"setTimer","name":N,"ms":MS}   start (or restart) the one-shot timer N; fires event "timer"
-//   {"kind":"clearTimer","name":N}         cancel timer N if it is pending
-//   {"kind":"focus","id":ID,"select":B}    focus element ID; select its text when B is true
+// {"prevent":B, "regions":[...], "classes":[...], "attrs":[...], "effects":[...]}
+//   prevent:  suppress the event's default action (keys, clicks, copy)
+//   regions:  {"id":ID,"html":H,"mode":M}: the element ID gets H as content, in order. Modes:
+//             "replace" (default); "patch": keep the focused element inside the region (the new
+//             content's element with the same id, else the same tag and data attributes, is
+//             replaced by the live one, so its text, caret and composition stay); "keep": skip the
+//             update while the focus is inside the region
+//   classes:  {"id":ID,"name":C,"on":B}: toggle class C on element ID (":root" = the document element)
+//   attrs:    {"id":ID,"name":A,"value":V|null}: set attribute A (null removes it)
+//   effects:  carried out in order after the regions; those a browser allows only inside a user
+//             gesture (copy, print, open) start before the listener returns. Kinds:
+//     {"kind":"setTimer","name":N,"ms":MS}  start or restart the one-shot timer N
+//     {"kind":"clearTimer","name":N}        cancel timer N if pending
+//     {"kind":"focus","sel":S,"select":B,"end":B}  focus the first element matching selector S;
+//                                           select its text, or put the caret at its end
+//     {"kind":"blur"}                       take the focus out of the focused element
+//     {"kind":"setValue","sel":S,"value":T} set a field's value (the search box is never redrawn)
+//     {"kind":"copy","text":T,"req":N,"flash":S|null,"flashHtml":H,"ms":MS}
+//                                           write T to the clipboard (system writer, else the copy
+//                                           command on a hidden text area); answers event "copied";
+//                                           on success the element S gets class "copied" and H
+//                                           as content for MS, unless already flashing
+//     {"kind":"clipboardData","text":T}     inside a "copy" event: the copied plain text
+//     {"kind":"restartClass","sel":S,"name":C}  restart class C (an animation) on every match of S
+//     {"kind":"scroll","sel":S,"block":"start"|"nearest"|"center"|"top","smooth":B}
+//                                           scroll S into view ("top": its own scroll to 0)
+//     {"kind":"history","op":"push"|"replace"|"back","state":{...}}
+//     {"kind":"open","url":U}               open a link in a new tab
+//     {"kind":"print","html":H}             print H in a new window
+//     {"kind":"host","op":OP,"args":[...],"req":N|null}  call the host bridge export OP; with a
+//                                           req, its answer comes back as event "host"
 //
 // Device storage, the clock and random bytes are not effects: the core reads and writes them
 // synchronously through the interfaces of app/env.h.
 
+inline constexpr std::string_view kEventStart = "start";
+inline constexpr std::string_view kEventTimer = "timer";
+
 struct Region {
   std::string id;
   std::string html;
+  std::string mode;  // "" = replace
 };
 
 struct Effect {
@@ -44,15 +86,79 @@ struct Effect {
 };
 
 struct Frame {
+  bool prevent = false;
   std::vector<Region> regions;
+  std::vector<std::pair<std::string, std::pair<std::string, bool>>> classes;  // id, (class, on)
+  std::vector<std::pair<std::string, std::pair<std::string, std::optional<std::string>>>> attrs;
   std::vector<Effect> effects;
 };
 
 Effect setTimer(std::string_view name, double ms);
 Effect clearTimer(std::string_view name);
-Effect focus(std::string_view id, bool select);
+Effect focus(std::string_view selector, bool select, bool end = false);
+Effect blur();
+Effect setValue(std::string_view selector, std::string_view value);
+Effect copy(std::string_view text, long req, std::optional<std::string_view> flash, std::string_view flashHtml,
+            double ms);
+Effect clipboardData(std::string_view text);
+Effect restartClass(std::string_view selector, std::string_view name);
+Effect scroll(std::string_view selector, std::string_view block, bool smooth = false);
+Effect history(std::string_view op, std::string_view stateJson);
+Effect openLink(std::string_view url);
+Effect print(std::string_view html);
+Effect host(std::string_view op, std::string_view argsJson, std::optional<long> req);
 
 // The frame as JSON text.
 std::string write(const Frame& frame);
+
+// ---- Reading events -----------------------------------------------------------------------
+
+struct Node {
+  std::string tag, id, cls;
+  std::map<std::string, std::string, std::less<>> data;
+  bool editable = false;
+  const std::string* attr(std::string_view key) const {
+    auto it = data.find(key);
+    return it == data.end() ? nullptr : &it->second;
+  }
+  bool hasClass(std::string_view c) const;
+};
+
+struct EnvFlags {
+  bool desktop = false, coarse = false, file = false;
+  double width = 1024;
+};
+
+struct Event {
+  std::string type;
+  std::optional<std::string> box;
+  std::optional<EnvFlags> env;
+  std::vector<Node> path;
+  std::optional<Node> focus;
+  // key
+  std::string key;
+  int keyCode = 0;
+  bool ctrl = false, shift = false, alt = false, meta = false, composing = false;
+  // input, change, toggle, copy
+  std::optional<std::string> value;
+  bool checked = false, open = false;
+  std::string selection;
+  // timer, focus
+  std::string name;
+  // copied, host
+  long req = 0;
+  bool ok = false;
+  std::string valueJson = "null";
+  // shown
+  bool hotkey = false;
+  std::optional<std::string> clip;
+
+  // The nearest node of the path carrying data attribute `key`, or nullptr.
+  const Node* closest(std::string_view key) const;
+  const Node* target() const { return path.empty() ? nullptr : &path.front(); }
+};
+
+// None when the text is not a JSON object with a string "type".
+std::optional<Event> readEvent(std::string_view json);
 
 }  // namespace tivra::protocol

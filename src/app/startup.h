@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lib/appdata.h"
@@ -35,6 +36,9 @@ class Startup {
   bool setDict();
   const std::optional<std::string>& dictText() const { return dict_; }
   const std::optional<std::string>& oldNamesText() const { return oldNames_; }
+  // Hands the kept dictionary texts over to their reader (both absent afterwards).
+  std::optional<std::string> takeDictText() { return std::exchange(dict_, std::nullopt); }
+  std::optional<std::string> takeOldNamesText() { return std::exchange(oldNames_, std::nullopt); }
 
   // The label texts arrived: takes "labels.0", "labels.1", ... in order. The label reader
   // merges the later parts' texts into the first when it exists; until then they are kept as given.

@@ -1,8 +1,9 @@
 // The page's entry module: picks the data source, loads the reference data into the core, starts
 // the application, and schedules the late files (dictionary, old brand names, label texts).
-import './bridge.js';
+import * as bridge from './bridge.js';
 import { loadCore } from './core.js';
 import { createRunner } from './runner.js';
+import { listen } from './listen.js';
 import { createFirstUse } from './firstuse.js';
 import { listenFrameHost } from './framehost.js';
 import { fetchIfOk, fetchJsonProgress, gunzipJson, loadJson } from './load.js';
@@ -26,6 +27,16 @@ function pageFacts() {
     dictMeta: metaOf('tivra-dict')?.getAttribute('content') ?? null,
     labelsMeta: metaOf('tivra-labels')?.getAttribute('content') ?? null,
     hash: location.hash,
+  };
+}
+
+// The page's surroundings as the core reads them with every event.
+function pageEnv() {
+  return {
+    desktop: bridge.isDesktopHost(),
+    coarse: window.matchMedia('(pointer: coarse)').matches,
+    width: window.innerWidth,
+    file: location.protocol === 'file:',
   };
 }
 
@@ -67,19 +78,19 @@ async function loadData(core, plan) {
 }
 
 // The dictionary and the old brand names, at first use; every failure is silent.
-function loadDict(core, plan, onFirstUse) {
+function loadDict(core, runner, plan, onFirstUse) {
   if (!plan.dictUrl) return;
   onFirstUse(async () => {
     const [dict, old] = await Promise.all([fetchIfOk(plan.dictUrl), fetchIfOk(plan.oldNamesUrl).catch(() => null)]);
     if (!dict) return;
     core.put('dict', dict);
     if (old) core.put('oldNames', old);
-    core.call('setDict');
+    runner.apply(core.call('setDict').frame);
   });
 }
 
 // Web build: the label texts and the font, at first use; every failure is silent.
-function loadLater(core, plan, onFirstUse) {
+function loadLater(core, runner, plan, onFirstUse) {
   if (!plan.labelUrls.length) return;
   onFirstUse(async () => {
     if (!window.matchMedia('(pointer: coarse)').matches) {
@@ -88,7 +99,7 @@ function loadLater(core, plan, onFirstUse) {
     }
     const parts = await Promise.all(plan.labelUrls.map((u) => loadJson(u)));
     parts.forEach((bytes, i) => core.put(`labels.${i}`, bytes));
-    core.call('setLabels');
+    runner.apply(core.call('setLabels').frame);
   });
 }
 
@@ -107,8 +118,10 @@ async function boot() {
     const plan = core.call('plan', pageFacts());
     await loadData(core, plan);
     const typed = bootText();
-    const runner = createRunner(core);
+    const runner = createRunner(core, document, window, { bridge, env: pageEnv });
     runner.send({ type: 'start' });
+    listen(runner);
+    bridge.onShown((payload) => runner.send({ type: 'shown', hotkey: payload.hotkey === true, clip: payload.clip ?? null }));
     // The first-run health-professional confirmation mounts here once it exists.
     splash('ready');
     if (typed) {
@@ -120,8 +133,8 @@ async function boot() {
       }
     }
     const onFirstUse = createFirstUse(window, () => plan.deepQuery || !!typed || !!bootText());
-    loadLater(core, plan, onFirstUse);
-    loadDict(core, plan, onFirstUse);
+    loadLater(core, runner, plan, onFirstUse);
+    loadDict(core, runner, plan, onFirstUse);
     pingUsage();
   } catch (e) {
     showBootError(e && typeof e === 'object' && 'message' in e ? String(e.message) : String(e));

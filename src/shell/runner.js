@@ -1,19 +1,109 @@
-// Carries out the core's frames: region contents, then effects (shapes in src/app/protocol.h).
+// Carries out the core's frames: region contents, classes and attributes, then effects (shapes in
+// src/app/protocol.h). No decisions are made here; everything comes from the frame.
 
-export function createRunner(core, doc = document, win = window) {
+const byId = (doc, id) => (id === ':root' ? doc.documentElement : doc.getElementById(id));
+
+// Puts html into el, keeping the focused element inside it (its text, caret and composition):
+// the new content's element with the same id, else the same tag and data attributes, is replaced
+// by the live one.
+export function patchRegion(doc, el, html) {
+  const active = doc.activeElement;
+  if (!active || active === doc.body || !el.contains(active)) {
+    el.innerHTML = html;
+    return;
+  }
+  const tpl = doc.createElement('template');
+  tpl.innerHTML = html;
+  let twin = active.id ? tpl.content.getElementById(active.id) : null;
+  if (!twin) {
+    const attrs = [...active.attributes].filter((a) => a.name.startsWith('data-'));
+    const sel = active.tagName.toLowerCase() + attrs.map((a) => `[${a.name}="${CSS.escape(a.value)}"]`).join('');
+    twin = tpl.content.querySelector(sel);
+  }
+  if (!twin) {
+    el.innerHTML = html;
+    return;
+  }
+  twin.replaceWith(active); // moving the live element keeps its state
+  el.replaceChildren(tpl.content);
+  if (doc.activeElement !== active) active.focus();
+}
+
+// Writes text to the clipboard: the system writer, else the copy command on a hidden text area.
+// Starts synchronously (inside the user gesture); answers a promise of success.
+export function writeClipboard(text, doc, win) {
+  const viaCommand = () => {
+    const prev = doc.activeElement;
+    const ta = doc.createElement('textarea');
+    ta.value = text;
+    ta.setAttribute('readonly', '');
+    ta.style.cssText = 'position:fixed;top:0;left:0;width:1px;height:1px;opacity:0;';
+    doc.body.appendChild(ta);
+    ta.select();
+    let ok = false;
+    try {
+      ok = doc.execCommand('copy');
+    } catch {
+      ok = false;
+    }
+    ta.remove();
+    if (prev && typeof prev.focus === 'function') prev.focus();
+    return ok;
+  };
+  const clip = win.navigator && win.navigator.clipboard;
+  if (clip && typeof clip.writeText === 'function') {
+    try {
+      return clip.writeText(text).then(() => true, () => viaCommand());
+    } catch {
+      return Promise.resolve(viaCommand());
+    }
+  }
+  return Promise.resolve(viaCommand());
+}
+
+export function createRunner(core, doc = document, win = window, { bridge = {}, env = () => undefined } = {}) {
   const timers = new Map();
+  let clipboardText = null; // set by a "clipboardData" effect while a copy event is handled
 
   function apply(frame) {
-    if (!frame || typeof frame !== 'object') return;
+    if (!frame || typeof frame !== 'object') return frame;
     for (const r of frame.regions || []) {
-      const el = doc.getElementById(r.id);
-      if (el) el.innerHTML = r.html;
+      const el = byId(doc, r.id);
+      if (!el) continue;
+      if (r.mode === 'keep' && el.contains(doc.activeElement) && doc.activeElement !== doc.body) continue;
+      if (r.mode === 'patch') patchRegion(doc, el, r.html);
+      else el.innerHTML = r.html;
+    }
+    for (const c of frame.classes || []) byId(doc, c.id)?.classList.toggle(c.name, !!c.on);
+    for (const a of frame.attrs || []) {
+      const el = byId(doc, a.id);
+      if (!el) continue;
+      if (a.value === null || a.value === undefined) el.removeAttribute(a.name);
+      else el.setAttribute(a.name, a.value);
     }
     for (const e of frame.effects || []) run(e);
+    return frame;
   }
 
+  // Sends one event with the page's surroundings and the search box's text; answers the frame.
   function send(event) {
-    apply(core.dispatch(event));
+    const q = doc.getElementById('q');
+    const full = { ...event, env: env() };
+    if (q && typeof q.value === 'string') full.box = q.value;
+    return apply(core.dispatch(full));
+  }
+
+  function flash(sel, html, ms) {
+    const el = sel && doc.querySelector(sel);
+    if (!el || el.classList.contains('copied')) return;
+    const before = el.innerHTML;
+    el.classList.add('copied');
+    el.innerHTML = html;
+    win.setTimeout(() => {
+      if (!el.isConnected) return;
+      el.classList.remove('copied');
+      el.innerHTML = before;
+    }, ms);
   }
 
   function run(e) {
@@ -31,11 +121,70 @@ export function createRunner(core, doc = document, win = window) {
         timers.delete(e.name);
         break;
       case 'focus': {
-        const el = doc.getElementById(e.id);
-        if (el) {
-          el.focus();
-          if (e.select && typeof el.select === 'function') el.select();
+        const el = doc.querySelector(e.sel);
+        if (!el) break;
+        el.focus();
+        if (e.select && typeof el.select === 'function') el.select();
+        else if (e.end && typeof el.setSelectionRange === 'function') el.setSelectionRange(el.value.length, el.value.length);
+        break;
+      }
+      case 'blur':
+        if (doc.activeElement && doc.activeElement !== doc.body) doc.activeElement.blur();
+        break;
+      case 'setValue': {
+        const el = doc.querySelector(e.sel);
+        if (el) el.value = e.value;
+        break;
+      }
+      case 'copy':
+        writeClipboard(e.text, doc, win).then((ok) => {
+          if (ok) flash(e.flash, e.flashHtml, e.ms);
+          send({ type: 'copied', req: e.req, ok });
+        });
+        break;
+      case 'clipboardData':
+        clipboardText = e.text;
+        break;
+      case 'restartClass':
+        for (const el of doc.querySelectorAll(e.sel)) {
+          el.classList.remove(e.name);
+          void el.offsetWidth; // a layout between removing and adding restarts the animation
+          el.classList.add(e.name);
         }
+        break;
+      case 'scroll': {
+        const el = doc.querySelector(e.sel);
+        if (!el) break;
+        if (e.block === 'top') el.scrollTop = 0;
+        else el.scrollIntoView({ block: e.block, behavior: e.smooth ? 'smooth' : 'auto' });
+        break;
+      }
+      case 'history':
+        if (e.op === 'push') win.history.pushState(e.state, '');
+        else if (e.op === 'replace') win.history.replaceState(e.state, '');
+        else if (e.op === 'back') win.history.back();
+        break;
+      case 'open':
+        win.open(e.url, '_blank', 'noopener');
+        break;
+      case 'print': {
+        const w = win.open('', '_blank');
+        if (!w) break;
+        w.document.write(e.html);
+        w.document.close();
+        w.print();
+        break;
+      }
+      case 'host': {
+        const fn = bridge[e.op];
+        const answer = (ok, value) => e.req !== null && e.req !== undefined && send({ type: 'host', req: e.req, ok, value });
+        if (typeof fn !== 'function') {
+          answer(false, null);
+          break;
+        }
+        Promise.resolve()
+          .then(() => fn(...(e.args || [])))
+          .then((v) => answer(true, v ?? null), () => answer(false, null));
         break;
       }
       default:
@@ -43,5 +192,12 @@ export function createRunner(core, doc = document, win = window) {
     }
   }
 
-  return { apply, send };
+  // The plain text a "copy" event's frame asked for (once), or null.
+  function takeClipboardText() {
+    const t = clipboardText;
+    clipboardText = null;
+    return t;
+  }
+
+  return { apply, send, takeClipboardText };
 }

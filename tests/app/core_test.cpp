@@ -15,6 +15,8 @@ namespace {
 const char* kDrugs = R"({"drugs":[{"id":"apap","name_ko":"아세트아미노펜","regimens":[{"label":"경구"}],
   "products":[{"item_seq":"1","name":"타이레놀정500mg"},{"item_seq":"2","name":"타이레놀시럽"}]}]})";
 
+const std::string kEmptyFrame = "{\"prevent\":false,\"regions\":[],\"classes\":[],\"attrs\":[],\"effects\":[]}";
+
 class CoreTest : public ::testing::Test {
  protected:
   void putRequired() {
@@ -27,7 +29,7 @@ class CoreTest : public ::testing::Test {
   Core core{mem.env()};
 };
 
-TEST_F(CoreTest, LoadsFilesAndDrawsTheStartScreen) {
+TEST_F(CoreTest, LoadsFilesAndDrawsTheSkeleton) {
   putRequired();
   core.startup().putFile("terms", R"({"terms":[]})");
   core.startup().putFile("renal", "{not json");  // a malformed optional file is absent
@@ -38,17 +40,19 @@ TEST_F(CoreTest, LoadsFilesAndDrawsTheStartScreen) {
   rapidjson::Document frame;
   frame.Parse(core.dispatch(R"({"type":"start"})").c_str());
   ASSERT_TRUE(frame["regions"].IsArray());
-  ASSERT_EQ(frame["regions"].Size(), 1u);
+  ASSERT_GE(frame["regions"].Size(), 1u);
   EXPECT_STREQ(frame["regions"][0]["id"].GetString(), "app");
   std::string html = frame["regions"][0]["html"].GetString();
-  EXPECT_NE(html.find("id=\"q\""), std::string::npos);
-  for (const char* want : {"data-count=\"drugs\">drugs <b>1</b>", "data-count=\"products\">products <b>2</b>",
-                           "data-count=\"sets\">sets <b>0</b>", "data-count=\"cards\">cards <b>1</b>",
-                           "data-count=\"sources\">sources <b>2</b>", "data-file=\"terms\">terms</span>"})
-    EXPECT_NE(html.find(want), std::string::npos) << want;
-  EXPECT_EQ(html.find("data-count=\"supplies\""), std::string::npos);  // absent, not zero
-  EXPECT_EQ(html.find("data-file=\"renal\""), std::string::npos);
-  EXPECT_EQ(frame["effects"].Size(), 0u);
+  for (const char* id : {"id=\"q\"", "id=\"side\"", "id=\"detail\"", "id=\"status-data\"", "id=\"toast\""})
+    EXPECT_NE(html.find(id), std::string::npos) << id;
+  // The browse list of the empty query: the card and the drug with its product count.
+  std::string side;
+  for (const auto& r : frame["regions"].GetArray())
+    if (std::string(r["id"].GetString()) == "side") side = r["html"].GetString();
+  EXPECT_NE(side.find("data-open=\"card:3a\""), std::string::npos) << side;
+  EXPECT_NE(side.find("약물 1</div>"), std::string::npos);
+  EXPECT_NE(side.find("아세트아미노펜 <small>2</small>"), std::string::npos);
+  ASSERT_NE(core.app(), nullptr);
 }
 
 TEST(CoreLoad, RequiredFileFailuresNameTheFile) {
@@ -77,7 +81,7 @@ TEST(CoreLoad, RequiredFileFailuresNameTheFile) {
     EXPECT_EQ(answer.rfind(std::string("{\"error\":\"") + c.want, 0), 0u) << c.key << ": " << answer;
     EXPECT_EQ(core.startup().data(), nullptr);
     // Without data the first dispatch draws nothing.
-    EXPECT_EQ(core.dispatch(R"({"type":"start"})"), "{\"regions\":[],\"effects\":[]}");
+    EXPECT_EQ(core.dispatch(R"({"type":"start"})"), kEmptyFrame);
   }
 }
 
@@ -105,8 +109,8 @@ TEST_F(CoreTest, CallsAnswerErrorsNeverThrow) {
   EXPECT_EQ(core.call("load", "{oops").rfind("{\"error\":\"bad argument: ", 0), 0u);
   EXPECT_EQ(core.call("version", "null"), "{\"version\":\"0.6.5\"}");
   for (const char* ev : {"", "[]", "{\"type\":\"timer\",\"name\":\"x\"}", "{\"type\":7}", "nonsense"})
-    EXPECT_EQ(core.dispatch(ev), "{\"regions\":[],\"effects\":[]}") << ev;
-  EXPECT_EQ(core.call("dispatch", "{\"type\":\"start\"}"), "{\"regions\":[],\"effects\":[]}");
+    EXPECT_EQ(core.dispatch(ev), kEmptyFrame) << ev;
+  EXPECT_EQ(core.call("dispatch", "{\"type\":\"start\"}"), kEmptyFrame);
 }
 
 TEST_F(CoreTest, PlanCall) {
@@ -140,7 +144,7 @@ TEST_F(CoreTest, DictionaryIsKeptOnlyWithAnEntriesList) {
     Core fresh{mem2.env()};
     if (c.dict) fresh.startup().putFile("dict", c.dict);
     if (c.oldNames) fresh.startup().putFile("oldNames", c.oldNames);
-    EXPECT_EQ(fresh.call("setDict", "{}"), c.kept ? "{\"ok\":true}" : "{\"ok\":false}") << (c.dict ? c.dict : "-");
+    EXPECT_EQ(fresh.call("setDict", "{}"), c.kept ? "{\"ok\":true,\"frame\":null}" : "{\"ok\":false,\"frame\":null}") << (c.dict ? c.dict : "-");
     EXPECT_EQ(fresh.startup().dictText().has_value(), c.kept);
     EXPECT_EQ(fresh.startup().oldNamesText().has_value(), c.oldKept) << (c.oldNames ? c.oldNames : "-");
   }
@@ -150,19 +154,50 @@ TEST_F(CoreTest, LabelPartsAreKeptInOrder) {
   core.startup().putFile("labels.1", "{\"texts\":{\"b\":1}}");
   core.startup().putFile("labels.0", "{\"texts\":{\"a\":1},\"drugs\":[]}");
   core.startup().putFile("labels.3", "{}");  // not after a gap
-  EXPECT_EQ(core.call("setLabels", "{}"), "{\"parts\":2}");
+  EXPECT_EQ(core.call("setLabels", "{}"), "{\"parts\":2,\"frame\":null}");
   EXPECT_EQ(core.startup().labelParts()[0], "{\"texts\":{\"a\":1},\"drugs\":[]}");
-  EXPECT_EQ(core.call("setLabels", "{}"), "{\"parts\":2}");  // nothing new: the parts stay
+  EXPECT_EQ(core.call("setLabels", "{}"), "{\"parts\":2,\"frame\":null}");  // nothing new: the parts stay
 }
 
 TEST(Protocol, FrameAndEffectsAsJson) {
   protocol::Frame f;
-  f.regions.push_back({"app", "<b>\"x\"</b>"});
-  f.effects = {protocol::setTimer("tick", 30000), protocol::clearTimer("tick"), protocol::focus("q", true)};
+  f.prevent = true;
+  f.regions.push_back({"app", "<b>\"x\"</b>", ""});
+  f.regions.push_back({"detail", "", "patch"});
+  f.classes.push_back({"toast", {"show", true}});
+  f.attrs.push_back({":root", {"data-theme", std::nullopt}});
+  f.effects = {protocol::setTimer("tick", 30000), protocol::clearTimer("tick"), protocol::focus("#q", true)};
   EXPECT_EQ(protocol::write(f),
-            "{\"regions\":[{\"id\":\"app\",\"html\":\"<b>\\\"x\\\"</b>\"}],\"effects\":["
+            "{\"prevent\":true,\"regions\":[{\"id\":\"app\",\"html\":\"<b>\\\"x\\\"</b>\"},"
+            "{\"id\":\"detail\",\"html\":\"\",\"mode\":\"patch\"}],"
+            "\"classes\":[{\"id\":\"toast\",\"name\":\"show\",\"on\":true}],"
+            "\"attrs\":[{\"id\":\":root\",\"name\":\"data-theme\",\"value\":null}],\"effects\":["
             "{\"kind\":\"setTimer\",\"name\":\"tick\",\"ms\":30000},{\"kind\":\"clearTimer\",\"name\":\"tick\"},"
-            "{\"kind\":\"focus\",\"id\":\"q\",\"select\":true}]}");
+            "{\"kind\":\"focus\",\"sel\":\"#q\",\"select\":true,\"end\":false}]}");
+}
+
+TEST(Protocol, ReadsEventsWithTheirPathAndFlags) {
+  auto e = protocol::readEvent(
+      R"({"type":"key","key":"Enter","keyCode":229,"ctrl":true,"composing":true,"box":"타",)"
+      R"("env":{"desktop":true,"coarse":false,"width":900},)"
+      R"("path":[{"tag":"span","data":{}},{"tag":"button","cls":"nav-item sel","data":{"open":"drug:a","hit":"0","n":3}}],)"
+      R"("focus":{"tag":"input","id":"q"}})");
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->key, "Enter");
+  EXPECT_EQ(e->keyCode, 229);
+  EXPECT_TRUE(e->ctrl && e->composing && !e->shift);
+  EXPECT_EQ(e->box, "타");
+  ASSERT_TRUE(e->env);
+  EXPECT_TRUE(e->env->desktop);
+  EXPECT_EQ(e->env->width, 900);
+  const protocol::Node* n = e->closest("open");
+  ASSERT_NE(n, nullptr);
+  EXPECT_EQ(*n->attr("hit"), "0");
+  EXPECT_EQ(n->attr("n"), nullptr);  // only string values are data
+  EXPECT_TRUE(n->hasClass("sel"));
+  EXPECT_FALSE(n->hasClass("se"));
+  EXPECT_EQ(e->focus->id, "q");
+  for (const char* bad : {"", "[]", "{\"type\":7}", "{}"}) EXPECT_FALSE(protocol::readEvent(bad)) << bad;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The page starts on the sample data: the start screen with the counts, the boot error with its
+// The page starts on the sample data: the skeleton with the browse list, the boot error with its
 // cause when a required file fails, the late dictionary at first use, and keys from a frame page.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -26,18 +26,25 @@ async function open(server, address = '/index.html') {
   return page;
 }
 
-const count = (page, key) => page.textContent(`#app [data-count="${key}"] b`).then(Number);
+// The application is up once the browse list is drawn.
+const READY = '#app #side .nav-item';
+// Counts read off the browse list of the empty query.
+const count = (page, key) => page.evaluate((k) => {
+  const side = document.getElementById('side');
+  if (k === 'drugs') return Number(/약물 (\d+)/.exec(side.textContent)[1]);
+  if (k === 'products') return [...side.querySelectorAll('[data-open^="drug:"] small')].reduce((n, s) => n + Number(s.textContent), 0);
+  return side.querySelectorAll(`[data-open^="${k.slice(0, -1)}:"]`).length;
+}, key);
 
 test('the page boots on the sample data and shows what was loaded', async () => {
   await withServer({}, async (server) => {
     const page = await open(server);
-    await page.waitForSelector('#app .start-counts');
+    await page.waitForSelector(READY);
     const drugs = data('drugs.json').drugs;
     assert.equal(await count(page, 'drugs'), drugs.length);
     assert.equal(await count(page, 'products'), drugs.reduce((n, d) => n + (d.products?.length ?? 0), 0));
     assert.equal(await count(page, 'sets'), data('sets.json').sets.length);
     assert.equal(await count(page, 'cards'), data('cards.json').cards.length);
-    assert.equal(await count(page, 'sources'), data('sources.json').length);
     assert.ok(await page.$('#q'));
     assert.deepEqual(await page.evaluate(() => window.tivraSplash.calls), ['ready']);
     assert.deepEqual(page.errors, []);
@@ -65,7 +72,7 @@ function bundle() {
   };
 }
 
-test('every data source gives the same start screen', async () => {
+test('every data source gives the same browse list', async () => {
   const index = readFileSync(path.join(WEB, 'index.html'), 'utf8');
   const text = JSON.stringify(bundle());
   const size = Buffer.byteLength(text);
@@ -83,9 +90,9 @@ test('every data source gives the same start screen', async () => {
     for (const address of ['/inline.html', '/gz.html', '/core.html']) {
       server.requests.length = 0;
       const page = await open(server, address);
-      await page.waitForSelector('#app .start-counts');
+      await page.waitForSelector(READY);
       assert.equal(await count(page, 'drugs'), data('drugs.json').drugs.length, address);
-      assert.equal(await count(page, 'supplies'), data('supplies.json').items.length, address);
+      assert.equal(await count(page, 'cards'), data('cards.json').cards.length, address);
       assert.equal(server.requests.some((r) => r.startsWith('/data/')), false, address);
       assert.deepEqual(page.errors, [], address);
       if (address === '/core.html') {
@@ -113,7 +120,7 @@ test('text typed while the data loads becomes the query and asks for the diction
     });
     const dictAsked = page.waitForRequest((r) => r.url().includes('/dict.json'));
     await page.goto(`${server.url}/index.html`);
-    await page.waitForSelector('#app .start-counts');
+    await page.waitForSelector(READY);
     await dictAsked;
     assert.equal(await page.inputValue('#q'), '타이레놀');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'q');
@@ -132,7 +139,7 @@ test('a failing required file shows the boot error with its cause; an optional o
     await withServer(c, async (server) => {
       const page = await open(server);
       if (c.cause === null) {
-        await page.waitForSelector('#app .start-counts');
+        await page.waitForSelector(READY);
         assert.deepEqual(page.errors, []);
       } else {
         await page.waitForSelector('#app .empty');
@@ -153,7 +160,7 @@ test('a query in the address fragment asks for the dictionary at once; faq= does
     for (const [hash, wanted] of [['#q=%ED%83%80', true], ['#x=1&q=a', true], ['#faq=1', false]]) {
       server.requests.length = 0;
       const page = await open(server, `/index.html${hash}`);
-      await page.waitForSelector('#app .start-counts');
+      await page.waitForSelector(READY);
       await page.waitForTimeout(300);
       assert.equal(server.requests.some((r) => r.startsWith('/dict.json')), wanted, hash);
       await page.close();
@@ -172,7 +179,7 @@ test('keys from a frame page reach the search box only from our own origin', asy
       const page = await browser.page();
       await page.goto(`${parent.url}/frame.html`);
       const child = page.frameLocator('#f');
-      await child.locator('#app .start-counts').waitFor();
+      await child.locator(READY).first().waitFor();
       await page.evaluate(() => {
         const w = document.getElementById('f').contentWindow;
         w.postMessage({ tv: 'key', key: '가' }, '*');
@@ -202,7 +209,7 @@ test('web build: the label texts and the font wait for first use', async () => {
   };
   await withServer({ extra: pages }, async (server) => {
     const page = await open(server, '/web.html');
-    await page.waitForSelector('#app .start-counts');
+    await page.waitForSelector(READY);
     await page.waitForTimeout(200);
     assert.equal(server.requests.some((r) => r.startsWith('/labels.')), false);
     assert.equal(await page.getAttribute('#font-later', 'media'), 'print');
@@ -230,11 +237,14 @@ test('inside the desktop host the bridge forwards the announced column count and
       window.tivraSplash = { calls: [], ready() { this.calls.push('ready'); }, skip() {}, play() { this.calls.push('play'); } };
     });
     await page.goto(`${server.url}/index.html`);
-    await page.waitForSelector('#app .start-counts');
+    await page.waitForSelector(READY);
     assert.deepEqual(await page.evaluate(() => window.tivraNative), { layout: true });
     await page.evaluate(() => window.dispatchEvent(new CustomEvent('tivra:layout', { detail: { cols: 1 } })));
     await page.evaluate(() => window.showWindow());
-    assert.deepEqual(await page.evaluate(() => window.invoked), [['set_cols', { cols: 2 }], ['set_cols', { cols: 1 }]]);
+    const invoked = await page.evaluate(() => window.invoked);
+    assert.deepEqual(invoked.filter(([cmd]) => cmd === 'set_cols'), [['set_cols', { cols: 2 }], ['set_cols', { cols: 1 }]]);
+    // At start the page asks for its install channel and hot key and pushes its clipboard-search preference.
+    for (const cmd of ['app_channel', 'get_hotkey', 'set_clipboard_search']) assert.ok(invoked.some(([c]) => c === cmd), cmd);
     assert.deepEqual(await page.evaluate(() => window.tivraSplash.calls), ['ready', 'play']);
     await page.close();
   });

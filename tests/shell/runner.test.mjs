@@ -1,27 +1,42 @@
-// The frame runner: region contents in order, then the effects (timers come back as events, focus).
+// The frame runner: region contents in order, classes and attributes, then the effects (timers
+// come back as events, focus, values, host calls answered as events, copies with their outcome).
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
 import { createRunner } from '../../src/shell/runner.js';
 
+function classList() {
+  const set = new Set();
+  return { set, toggle: (n, on) => (on ? set.add(n) : set.delete(n)), add: (n) => set.add(n), remove: (n) => set.delete(n),
+    contains: (n) => set.has(n) };
+}
+
 function page() {
   const log = [];
+  const attrs = {};
   const els = {
-    app: { innerHTML: '' },
-    q: { focus: () => log.push('focus q'), select: () => log.push('select q') },
+    app: { innerHTML: '', classList: classList(), setAttribute: (n, v) => { attrs[n] = v; }, removeAttribute: (n) => { delete attrs[n]; } },
+    q: { value: '', focus: () => log.push('focus q'), select: () => log.push('select q') },
+    toast: { innerHTML: '', classList: classList() },
   };
-  const doc = { getElementById: (id) => els[id] ?? null };
+  const doc = {
+    getElementById: (id) => els[id] ?? null,
+    querySelector: (sel) => (sel.startsWith('#') ? els[sel.slice(1)] ?? null : null),
+    querySelectorAll: () => [],
+    activeElement: null,
+  };
   const timers = new Map();
   let next = 1;
   const win = {
     setTimeout(fn, ms) { const id = next++; timers.set(id, { fn, ms }); return id; },
     clearTimeout(id) { timers.delete(id); },
+    navigator: { clipboard: { writeText: (t) => { log.push(`clip ${t}`); return Promise.resolve(); } } },
   };
-  return { els, doc, win, timers, log };
+  return { els, doc, win, timers, log, attrs };
 }
 
 test('regions are replaced and effects run in order; timers fire back as events', () => {
-  const { els, doc, win, timers, log } = page();
+  const { els, doc, win, timers, log, attrs } = page();
   const events = [];
   const core = {
     dispatch(event) {
@@ -29,25 +44,58 @@ test('regions are replaced and effects run in order; timers fire back as events'
       return event.type === 'timer' ? { regions: [{ id: 'app', html: `<p>${event.name}</p>` }], effects: [] } : {};
     },
   };
-  const runner = createRunner(core, doc, win);
+  const runner = createRunner(core, doc, win, { env: () => ({ desktop: false }) });
   runner.apply({
     regions: [{ id: 'app', html: '<b>1</b>' }, { id: 'missing', html: 'x' }],
+    classes: [{ id: 'toast', name: 'show', on: true }, { id: 'app', name: 'desktop', on: false }],
+    attrs: [{ id: 'app', name: 'data-screen', value: 'list' }, { id: 'missing', name: 'x', value: '1' }],
     effects: [
       { kind: 'setTimer', name: 'expiry', ms: 30000 },
       { kind: 'setTimer', name: 'toast', ms: 2600 },
       { kind: 'setTimer', name: 'toast', ms: 2600 }, // restarted: one pending timer
       { kind: 'clearTimer', name: 'expiry' },
       { kind: 'clearTimer', name: 'never-set' },
-      { kind: 'focus', id: 'q', select: true },
-      { kind: 'focus', id: 'missing', select: false },
+      { kind: 'focus', sel: '#q', select: true },
+      { kind: 'focus', sel: '#missing', select: false },
+      { kind: 'setValue', sel: '#q', value: '타이' },
       { kind: 'unknown-kind' },
     ],
   });
   assert.equal(els.app.innerHTML, '<b>1</b>');
+  assert.equal(els.toast.classList.contains('show'), true);
+  assert.deepEqual(attrs, { 'data-screen': 'list' });
+  assert.equal(els.q.value, '타이');
   assert.deepEqual(log, ['focus q', 'select q']);
   assert.deepEqual([...timers.values()].map((t) => t.ms), [2600]);
   [...timers.values()][0].fn();
-  assert.deepEqual(events, [{ type: 'timer', name: 'toast' }]);
+  assert.deepEqual(events, [{ type: 'timer', name: 'toast', env: { desktop: false }, box: '타이' }]);
   assert.equal(els.app.innerHTML, '<p>toast</p>');
   runner.apply(null); // nothing to do
+});
+
+test('host calls and copies answer with events carrying their request id', async () => {
+  const { doc, win, log } = page();
+  const events = [];
+  const core = { dispatch(event) { events.push(event); return {}; } };
+  const bridge = { getHotkey: async () => 'alt+space', hideWindow: () => { log.push('hide'); }, broken: () => { throw new Error('x'); } };
+  const runner = createRunner(core, doc, win, { bridge });
+  runner.apply({
+    effects: [
+      { kind: 'host', op: 'getHotkey', args: [], req: 4 },
+      { kind: 'host', op: 'hideWindow', args: [], req: null },
+      { kind: 'host', op: 'broken', args: [], req: 5 },
+      { kind: 'host', op: 'missing', args: [], req: 6 },
+      { kind: 'copy', text: '아세트아미노펜 500 mg', req: 7, flash: null, flashHtml: '', ms: 1600 },
+    ],
+  });
+  await new Promise((r) => setTimeout(r, 10));
+  assert.ok(log.includes('hide'));
+  assert.ok(log.includes('clip 아세트아미노펜 500 mg'));
+  const answers = events.map(({ type, req, ok, value }) => ({ type, req, ok, value }));
+  assert.deepEqual(answers.sort((a, b) => a.req - b.req), [
+    { type: 'host', req: 4, ok: true, value: 'alt+space' },
+    { type: 'host', req: 5, ok: false, value: null },
+    { type: 'host', req: 6, ok: false, value: null },
+    { type: 'copied', req: 7, ok: true, value: undefined },
+  ]);
 });

@@ -1,0 +1,363 @@
+// The controller's core: construction, the search step, opening a screen, the late files, the
+// redraw order, the toast and the status line.
+#include "app/app.h"
+
+#include "lib/format.h"
+#include "lib/json.h"
+#include "lib/jsnum.h"
+#include "lib/utf16.h"
+#include "lib/jstrim.h"
+#include "lib/regex.h"
+#include "ui/html.h"
+#include "ui/skeleton.h"
+
+namespace tivra {
+
+namespace P = protocol;
+
+namespace {
+constexpr double kToastMs = 2600;
+
+bool blank(const std::string& s) { return jsTrim(s).empty(); }
+
+std::optional<double> firstNumber(const JsRegex& re, const std::string& text) {
+  auto m = re.exec(text);
+  if (!m) return std::nullopt;
+  return jsParseFloat(m->u8(1));
+}
+}  // namespace
+
+App::App(std::shared_ptr<const AppData> data, Env env, P::EnvFlags flags, Seams seams)
+    : data_(std::move(data)), env_(env), flags_(flags), seams_(std::move(seams)) {
+  const AppData& d = *data_;
+  if (d.labels) labels_ = Labels::fromText(std::shared_ptr<const std::string>(data_, &*d.labels));
+  labelsPartial_ = d.labelsPartial;
+  prefs_ = loadPrefs(env_.storage);
+  SearchSetupOptions o;
+  o.renal = d.renal.has_value();
+  o.peds = d.peds.has_value();
+  o.pedsAbx = d.peds_abx.has_value();
+  o.pills = !flags_.file;
+  o.mineCount = static_cast<int>(prefs_.mine.size());
+  search_ = std::make_unique<SearchSetup>(d, o);
+  state_.parsed = parseQuery("");
+}
+
+App::~App() = default;
+
+P::Frame App::take() {
+  P::Frame f = std::move(frame_);
+  frame_ = {};
+  return f;
+}
+
+P::Frame App::start() {
+  started_ = true;
+  drawn_.clear();
+  frame_.regions.push_back({"app", ui::skeletonHtml({flags_.desktop}), ""});
+  frame_.classes.push_back({"app", {"desktop", flags_.desktop}});
+  if (prefs_.theme != "system") frame_.attrs.push_back({":root", {"data-theme", prefs_.theme}});
+  if (flags_.desktop) {
+    effect(P::host("appChannel", "[]", nextReq_++));
+    effect(P::host("setClipboardSearch", prefs_.clipSearch ? "[true]" : "[false]", std::nullopt));
+    effect(P::host("getHotkey", "[]", nextReq_++));
+  }
+  if (!flags_.coarse) effect(P::focus("#q", false));
+  render();
+  return take();
+}
+
+// ---- Search ------------------------------------------------------------------------------------
+
+void App::setQuery(const std::string& q) {
+  dictOpen_ = false;
+  aiEntrySel_ = seams_.isQuestionLike(q);
+  double t0 = env_.clock.nowMs();
+  setQueryInner(q);
+  if (!blank(q)) {
+    lastQuery_ = jsTrim(q);
+    lastSearchMs_ = jsRound((env_.clock.nowMs() - t0) * 10) / 10;
+  }
+}
+
+void App::setQueryInner(const std::string& q) {
+  if (!blank(q) && blank(state_.query)) state_.rxDays.reset();
+  state_.query = q;
+
+  // Kidney values read from the raw text.
+  static const JsRegex gfrRe = JsRegex::literal("\\be?gfr\\s*(\\d+(?:\\.\\d+)?)", "i");
+  static const JsRegex crRe = JsRegex::literal("(?:\\bcr|크레아티닌)\\s*(\\d+(?:\\.\\d+)?)", "i");
+  static const JsRegex crclRe = JsRegex::literal("\\b(?:crcl|ccr)\\s*(\\d+(?:\\.\\d+)?)", "i");
+  static const JsRegex hdRe = JsRegex::literal("투석|혈액투석|복막투석|\\bHD\\b", "i");
+  auto egfr = firstNumber(gfrRe, q), scr = firstNumber(crRe, q), crcl = firstNumber(crclRe, q);
+  bool dialysis = hdRe.test(q);
+
+  takeResult(search_->pipeline().run(q));
+  std::vector<ChoiceItem> items;
+  for (const Hit& h : state_.tie) items.push_back({h.kind + ":" + h.id, h.title});
+  tieChoice_ = choiceLine(items);
+  unitPending_.reset();
+  weakHint_.clear();
+
+  // The remaining patient: a query with an age or a weight replaces it, other values are added.
+  Patient p = patientOf(state_.parsed);
+  if (p.weightKg || p.ageMonths || p.ageDays) {
+    patient_ = p;
+  } else {
+    if (p.heightCm) patient_.heightCm = p.heightCm;
+    if (p.sex) patient_.sex = p.sex;
+    if (p.pregnant) patient_.pregnant = true;
+    if (p.gestWeeks) patient_.gestWeeks = p.gestWeeks;
+    if (p.lactating) patient_.lactating = true;
+  }
+  if (egfr) state_.renal.egfr = egfr;
+  if (scr) state_.renal.scr = scr;
+  if (crcl) state_.renal.crcl = crcl;
+  if (dialysis) state_.renal.dialysis = true;
+  if (p.pregnant) state_.pregnant = true;
+  if (p.gestWeeks) state_.gestWeeks = p.gestWeeks;
+  if (p.lactating) state_.lactating = true;
+  if (state_.parsed.days) state_.rxDays = *state_.parsed.days;
+  state_.selected = 0;
+
+  // The query-scoped product choice.
+  if (queryChoice_) {
+    auto it = state_.productChoice.find(queryChoice_->id);
+    if (it != state_.productChoice.end() && it->second == queryChoice_->seq) {
+      if (queryChoice_->prev) it->second = *queryChoice_->prev;
+      else state_.productChoice.erase(it);
+    }
+    queryChoice_.reset();
+  }
+  if (!state_.hits.empty() && state_.hits.front().productSeq) {
+    const Hit& h = state_.hits.front();
+    auto it = state_.productChoice.find(h.id);
+    queryChoice_ = QueryChoice{h.id, *h.productSeq,
+                               it == state_.productChoice.end() ? std::nullopt : std::optional(it->second)};
+    state_.productChoice[h.id] = *h.productSeq;
+  }
+  render();
+}
+
+void App::takeResult(PipelineResult r) {
+  state_.parsed = std::move(r.pq);
+  state_.hits = std::move(r.hits);
+  state_.terms = std::move(r.terms);
+  state_.converted = std::move(r.converted);
+  state_.fixed = std::move(r.fixed);
+  state_.tie = std::move(r.tie);
+  state_.tox = std::move(r.tox);
+  state_.block = r.block;
+  state_.purpose = std::move(r.purpose);
+  state_.purposeChoices = std::move(r.purposeChoices);
+}
+
+std::optional<View> App::current() const {
+  if (!blank(state_.query)) {
+    if (state_.selected < 0 || state_.selected >= static_cast<int>(state_.hits.size())) return std::nullopt;
+    const Hit& h = state_.hits[state_.selected];
+    return View{h.kind, h.id};
+  }
+  return state_.view;
+}
+
+void App::moveSel(int d) {
+  int n = static_cast<int>(state_.hits.size());
+  if (!n) return;
+  state_.selected = ((state_.selected + d) % n + n) % n;
+  aiEntrySel_ = false;
+  weakHint_.clear();
+  const Hit& h = state_.hits[state_.selected];
+  if (h.productSeq) state_.productChoice[h.id] = *h.productSeq;
+  render();
+}
+
+void App::remember(const std::string& q) {
+  std::string t = jsTrim(q);
+  if (t.empty()) return;
+  std::vector<std::string> recent{t};
+  for (const std::string& r : prefs_.recent)
+    if (r != t && recent.size() < 8) recent.push_back(r);
+  prefs_.recent = std::move(recent);
+  savePrefs(env_.storage, prefs_);
+}
+
+void App::open(const std::string& kind, const std::string& id, const std::optional<std::string>& productSeq) {
+  ++openSeq_;
+  if (queryChoice_ && queryChoice_->id == id) queryChoice_.reset();
+  if (productSeq) state_.productChoice[id] = *productSeq;
+  openTitle_.clear();
+  for (const Hit& h : state_.hits) {
+    if (h.kind != kind || h.id != id) continue;
+    if (h.choose) state_.productChoice[h.choose->drug] = h.choose->seq;
+    openTitle_ = h.title;
+    break;
+  }
+  state_.view = View{kind, id};
+  openedText_ = box_;
+  openHits_ = blank(state_.query) ? std::vector<Hit>{} : state_.hits;
+  state_.showAllProducts = false;
+  state_.showAllRegs = false;
+  state_.drugReg.reset();
+  state_.intent = state_.parsed.intent == std::optional<std::string>("infusion") ? state_.parsed.intent : std::nullopt;
+  if (!state_.query.empty()) {
+    if (state_.parsed.gfr) {
+      state_.renal.egfr = state_.parsed.gfr;
+      state_.renal.open = true;
+    }
+    state_.query.clear();
+    state_.parsed = parseQuery("");
+    state_.hits.clear();
+  }
+  effect(P::history("push", "{\"s\":\"item\",\"kind\":" + json::quote(kind) + ",\"id\":" + json::quote(id) + "}"));
+  render();
+  effect(P::scroll("#detail", "top"));
+  bool infusion = false;
+  if (kind == "drug")
+    for (const Drug& d : data_->drugs)
+      if (d.id == id) infusion = !d.infusion_units.empty();
+  if (!flags_.coarse && (kind == "card" || infusion)) effect(P::focus("#detail input[data-weight-input]", true));
+}
+
+void App::putBox(const std::string& text) {
+  box_ = text;
+  effect(P::setValue("#q", text));
+}
+
+void App::clearAll() {
+  putBox("");
+  state_.view.reset();
+  setQuery("");
+  if (!flags_.coarse) effect(P::focus("#q", false));
+}
+
+void App::clearPatient() {
+  patient_ = {};
+  state_.rxDays.reset();
+  state_.burn = {};
+  state_.pat.clear();
+  state_.step.clear();
+  state_.renal = {};
+  state_.pregnant.reset();
+  state_.gestWeeks.reset();
+  state_.lactating.reset();
+  state_.picker.reset();
+  state_.settings = false;
+  lastQuery_.clear();
+  openHits_.clear();
+  weakEnterQuery_.clear();
+  openedText_.reset();
+  clearAll();
+}
+
+// ---- Late files ----------------------------------------------------------------------------
+
+P::Frame App::setDict(std::string dictText, std::optional<std::string> extraText) {
+  auto dl = dictFromTexts(std::move(dictText), std::move(extraText));
+  if (!dl) return take();
+  auto dict = std::make_shared<const Dict>(dl->file);
+  std::shared_ptr<const BrandsExtra> extra;
+  if (dl->extra) extra = std::make_shared<const BrandsExtra>(std::move(*dl->extra));
+  dict_ = dict;
+  search_->installDict(dict, extra);
+  if (!blank(state_.query)) {
+    int keep = state_.selected;
+    takeResult(search_->pipeline().run(state_.query));
+    int n = static_cast<int>(state_.hits.size());
+    state_.selected = n ? std::min(keep, n - 1) : 0;
+  }
+  render();
+  return take();
+}
+
+P::Frame App::setLabels(std::shared_ptr<const Labels> labels) {
+  if (labels) labels_ = std::move(labels);
+  labelsPartial_ = false;
+  render();
+  return take();
+}
+
+// ---- Drawing -------------------------------------------------------------------------------
+
+void App::region(const std::string& id, std::string html, const std::string& mode) {
+  auto it = drawn_.find(id);
+  if (it != drawn_.end() && it->second == html) return;
+  drawn_[id] = html;
+  frame_.regions.push_back({id, std::move(html), mode});
+}
+
+void App::render() {
+  if (!started_) return;
+  renderSide();
+  if (!(compact() && !blank(state_.query))) renderDetail();
+  renderStatus();
+  std::string screen = !blank(state_.query) ? "list" : state_.view ? "item" : "home";
+  frame_.attrs.push_back({"app", {"data-screen", screen}});
+}
+
+void App::renderStatus() {
+  std::string products;
+  size_t n = 0;
+  for (const Drug& d : data_->drugs) n += d.products.size();
+  std::string date = labels_ ? labels_->fetched : std::string();
+  std::string lng = labels_ ? "식약처 허가정보 " + date + " · 제품 " + format::num(static_cast<double>(n)) + "개"
+                            : std::string("허가정보 미적재");
+  if (dict_) lng += " · 사전 " + format::num(static_cast<double>(dict_->productCount())) + "개";
+  std::string shrt = labels_ ? "허가정보 " + date : std::string("허가정보 미적재");
+  region("status-data", "<span class=\"st-long\">" + ui::esc(lng) + "</span><span class=\"st-short\">" + ui::esc(shrt) +
+                            " · <span title=\"의료인을 위한 참고 도구입니다. 진료 판단과 책임은 진료하는 의료진에게 있습니다.\">"
+                            "참고용 — 판단은 진료하는 의료진</span></span>");
+}
+
+void App::toast(const std::string& msg) {
+  state_.toast = msg;
+  std::string html = ui::nbUnits(ui::esc(msg));
+  for (size_t at = html.find(" · "); at != std::string::npos; at = html.find(" · ", at + 1))
+    html.replace(at, 1, "\xC2\xA0");
+  region("toast", html);
+  frame_.classes.push_back({"toast", {"show", !msg.empty()}});
+  effect(P::setTimer("toast", kToastMs));
+}
+
+void App::onTimer(const std::string& name) {
+  if (name == "toast") {
+    state_.toast.clear();
+    region("toast", "");
+    frame_.classes.push_back({"toast", {"show", false}});
+  }
+}
+
+// ---- Events --------------------------------------------------------------------------------
+
+P::Frame App::handle(const P::Event& e) {
+  if (e.env) flags_ = *e.env;
+  if (e.box) box_ = *e.box;
+  if (e.type == "key") onKeyDown(e);
+  else if (e.type == "input") onInput(e);
+  else if (e.type == "click") onClick(e);
+  else if (e.type == "change") onChange(e);
+  else if (e.type == "toggle") onToggle(e);
+  else if (e.type == "copy") onCopyEvent(e);
+  else if (e.type == "copied") onCopied(e);
+  else if (e.type == "timer") onTimer(e.name);
+  else if (e.type == "shown") {
+    if (!flags_.coarse) effect(P::focus("#q", true));
+  }
+  return take();
+}
+
+bool weakTop(const std::vector<Hit>& hits) {
+  if (hits.empty()) return false;
+  if (hits[0].score < 8) return true;
+  return hits.size() > 1 && hits[0].score < 12 && hits[0].score - hits[1].score < 2;
+}
+
+bool bareInitials(std::string_view t) {
+  std::u16string u = toU16(t);
+  if (u.empty() || u.size() > 2) return false;
+  for (char16_t c : u)
+    if (c < 0x3131 || c > 0x314E) return false;
+  return true;
+}
+
+}  // namespace tivra

@@ -1,0 +1,202 @@
+// App: the one controller of the page. Owns all interface state, runs the search on every change
+// of the search box, opens screens, and answers every event with a frame of region updates and
+// effects (shapes in app/protocol.h).
+#pragma once
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/env.h"
+#include "app/protocol.h"
+#include "app/seams.h"
+#include "lib/appdata.h"
+#include "lib/dict.h"
+#include "lib/grayline.h"
+#include "lib/label.h"
+#include "lib/parse/query.h"
+#include "lib/pipeline/setup.h"
+#include "lib/store.h"
+
+namespace tivra {
+
+struct View {
+  std::string kind;  // card, set, drug, dict, supply, tool
+  std::string id;
+  bool operator==(const View&) const = default;
+};
+
+// The controller's state record; fields marked (search) are replaced by every search.
+struct AppState {
+  std::string query;
+  ParsedQuery parsed;                // (search)
+  std::vector<Hit> hits;             // (search)
+  int selected = 0;
+  std::optional<View> view;
+  std::map<std::string, std::string> productChoice;  // drug id -> product code; never stored
+  std::optional<std::string> picker;
+  std::optional<double> pickerConc;
+  bool settings = false;
+  bool showAllProducts = false;
+  std::string toast;
+  struct Renal {
+    std::optional<double> scr, egfr, crcl;
+    bool dialysis = false, open = false;
+  } renal;
+  std::string renalFilter;
+  struct Burn {
+    std::optional<double> tbsa;
+    std::optional<bool> electrical;
+  } burn;
+  std::set<std::string> pat;
+  std::map<std::string, int> step;
+  std::vector<TermMatch> terms;                    // (search)
+  std::optional<std::string> converted;            // (search)
+  FixPairs fixed;                                  // (search)
+  std::vector<Hit> tie;                            // (search)
+  std::optional<ToxPlan> tox;                      // (search)
+  const BlockRule* block = nullptr;                // (search)
+  std::optional<PurposeChoice> purpose;            // (search)
+  std::vector<std::string> purposeChoices;         // (search)
+  std::optional<bool> pregnant;
+  std::optional<int> gestWeeks;
+  std::optional<bool> lactating;
+  std::optional<double> rxDays;
+  std::optional<std::string> intent;
+  std::optional<std::string> drugReg;
+  bool showAllRegs = false;
+};
+
+class App {
+ public:
+  // The bundle must outlive the controller. Builds everything and loads the preferences; the first
+  // frame comes from start().
+  App(std::shared_ptr<const AppData> data, Env env, protocol::EnvFlags flags = {}, Seams seams = defaultSeams());
+  ~App();
+
+  // The skeleton and the first drawing.
+  protocol::Frame start();
+  // One event in, one frame out.
+  protocol::Frame handle(const protocol::Event& e);
+
+  // The late files, as the start-up calls hand them over; each redraws into the frame it answers.
+  protocol::Frame setDict(std::string dictText, std::optional<std::string> extraText);
+  protocol::Frame setLabels(std::shared_ptr<const Labels> labels);
+
+  const AppState& state() const { return state_; }
+  const std::string& boxText() const { return box_; }
+  const Prefs& prefs() const { return prefs_; }
+  const Patient& patient() const { return patient_; }
+  Seams& seams() { return seams_; }
+  // The row the detail region shows: the selected row while a query is typed, else the open screen.
+  std::optional<View> current() const;
+  double lastSearchMs() const { return lastSearchMs_; }
+
+ private:
+  friend struct AppKeys;
+  // Search and opening.
+  void setQuery(const std::string& q);
+  void setQueryInner(const std::string& q);
+  void takeResult(PipelineResult r);
+  void open(const std::string& kind, const std::string& id, const std::optional<std::string>& productSeq);
+  void moveSel(int d);
+  void remember(const std::string& q);
+  void clearPatient();
+  void clearAll();
+  void putBox(const std::string& text);
+  // Keys: the whole keydown order, and the search box's own handler.
+  void onKeyDown(const protocol::Event& e);
+  bool onSearchKey(const protocol::Event& e);
+  void enterOpen();
+  void onEscape(const protocol::Event& e);
+  void ctrlEnter();
+  void copyCurrent();
+  // Pointer and fields.
+  void onClick(const protocol::Event& e);
+  void onChange(const protocol::Event& e);
+  void onInput(const protocol::Event& e);
+  void onToggle(const protocol::Event& e);
+  void onCopyEvent(const protocol::Event& e);
+  void onCopied(const protocol::Event& e);
+  void onTimer(const std::string& name);
+  // Copy routine and gate.
+  enum class After { None, ClearAndHide };
+  bool copyGate(const std::string& text);
+  void copyText(const std::string& text, const std::string& okMsg, std::optional<std::string> flash, After after);
+  void flashGray();
+  // Drawing.
+  void render();
+  void renderSide();
+  void renderDetail();
+  void renderStatus();
+  void toast(const std::string& msg);
+  void region(const std::string& id, std::string html, const std::string& mode = "");
+  void effect(protocol::Effect e) { frame_.effects.push_back(std::move(e)); }
+  std::optional<GraySlot> graySlot() const;
+  std::string grayLineHtml() const;
+  std::string sideListHtml();
+  std::string browseHtml() const;
+  std::string noResultHtml() const;
+  std::string homeHtml() const;
+  std::string screenTitle(const View& v) const;
+  bool compact() const { return false; }  // the compact layout arrives with the layouts
+  std::string here() const { return flags_.coarse ? "이 기기" : "이 PC"; }
+  protocol::Frame take();
+
+  std::shared_ptr<const AppData> data_;
+  Env env_;
+  protocol::EnvFlags flags_;
+  Seams seams_;
+  std::unique_ptr<SearchSetup> search_;
+  std::shared_ptr<const Dict> dict_;
+  std::shared_ptr<const Labels> labels_;
+  bool labelsPartial_ = false;
+  Prefs prefs_;
+  AppState state_;
+  Patient patient_;
+  std::string box_;  // the search box's text as last reported or set
+
+  // Result list and Enter gates.
+  std::optional<TieChoice> tieChoice_;
+  ConfirmGate confirmGate_;
+  std::string weakEnterQuery_;
+  std::string weakHint_;  // the query whose first row carries the weak hint
+  bool aiEntrySel_ = false;
+  bool dictOpen_ = false;
+  bool sideEmpty_ = false;
+  std::optional<GraySlot> unitPending_;
+  struct QueryChoice {
+    std::string id, seq;
+    std::optional<std::string> prev;
+  };
+  std::optional<QueryChoice> queryChoice_;
+  std::optional<std::string> openedText_;
+  int openSeq_ = 0;
+  std::vector<Hit> openHits_;
+  std::string openTitle_;
+  std::string lastQuery_;
+  double lastSearchMs_ = 0;
+  std::string lastViewKey_;
+
+  // Copies waiting for their outcome.
+  long nextReq_ = 1;
+  struct PendingCopy {
+    std::string okMsg;
+    After after;
+  };
+  std::map<long, PendingCopy> copies_;
+
+  protocol::Frame frame_;
+  std::map<std::string, std::string> drawn_;  // region id -> the HTML last sent
+  bool started_ = false;
+};
+
+// True when there is a first row and its score is below 8, or a second row, a first score below 12
+// and a lead of less than 2.
+bool weakTop(const std::vector<Hit>& hits);
+// One or two Hangul initial consonants (ㄱ to ㅎ) only.
+bool bareInitials(std::string_view trimmed);
+
+}  // namespace tivra

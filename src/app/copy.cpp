@@ -1,0 +1,62 @@
+// Copying: the two-press gate, the copy routine with its follow-up, the gray line's flash, and a
+// selection copied from the page made plain.
+#include "app/app.h"
+
+#include "ui/html.h"
+
+namespace tivra {
+
+namespace P = protocol;
+
+namespace {
+constexpr double kCopiedMs = 1600;
+const char* kCopiedHtml =
+    "<svg class=\"i\" viewBox=\"0 0 24 24\" aria-hidden=\"true\"><path d=\"M5 12l5 5 9-10\" fill=\"none\" "
+    "stroke=\"currentColor\" stroke-width=\"2.5\"/></svg>복사됨";
+}  // namespace
+
+bool App::copyGate(const std::string& text) {
+  ConfirmCase c{state_.query, state_.fixed, {text}};
+  auto r = confirmGate_.pass(c);
+  if (r.ok) return true;
+  bool unit = r.kind == std::optional<std::string>("unit");
+  if (unit) unitPending_ = unitGray(c);
+  else unitPending_.reset();
+  render();
+  flashGray();
+  toast(unit ? "검색어 단위와 답 단위가 다릅니다 — 맞으면 한 번 더 누르세요" : "오타를 고쳐 찾았습니다 — 맞으면 한 번 더 누르세요");
+  return false;
+}
+
+void App::copyText(const std::string& text, const std::string& okMsg, std::optional<std::string> flash, After after) {
+  long req = nextReq_++;
+  copies_[req] = PendingCopy{okMsg, after};
+  effect(P::copy(text, req, flash ? std::optional<std::string_view>(*flash) : std::nullopt, kCopiedHtml, kCopiedMs));
+}
+
+void App::onCopied(const P::Event& e) {
+  auto it = copies_.find(e.req);
+  if (it == copies_.end()) return;
+  PendingCopy c = it->second;
+  copies_.erase(it);
+  if (!e.ok) {
+    toast("복사가 막혀 있습니다 — 문구를 직접 선택해 복사하세요");
+    return;
+  }
+  toast(c.okMsg);
+  if (c.after == After::ClearAndHide) {
+    clearPatient();
+    if (flags_.desktop) effect(P::host("hideWindow", "[]", std::nullopt));
+  }
+}
+
+void App::flashGray() { effect(P::restartClass(".gray-line", "flash")); }
+
+void App::onCopyEvent(const P::Event& e) {
+  if (auto plain = ui::plainCopy(e.selection)) {
+    frame_.prevent = true;
+    effect(P::clipboardData(*plain));
+  }
+}
+
+}  // namespace tivra

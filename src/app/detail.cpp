@@ -1,0 +1,100 @@
+// The detail region: the open screen (or the preview of the selected row while typing), and the
+// classic home when there is no screen.
+#include "app/app.h"
+
+#include "app/appfmt.h"
+#include "lib/jstrim.h"
+#include "ui/html.h"
+
+namespace tivra {
+
+namespace P = protocol;
+using ui::esc;
+
+namespace {
+bool blank(const std::string& s) { return jsTrim(s).empty(); }
+
+std::string rowBtn(const std::string& open, const std::string& main, const std::string& right = "") {
+  return "<button type=\"button\" class=\"row\" data-open=\"" + esc(open) + "\"><span class=\"row-main\">" + main +
+         "</span><span class=\"row-r\">" + right + "<span class=\"chev\">›</span></span></button>";
+}
+}  // namespace
+
+std::string App::screenTitle(const View& v) const {
+  if (v.kind == "card")
+    for (const Card& c : data_->cards)
+      if (c.id == v.id) return c.title;
+  if (v.kind == "set")
+    for (const Set& s : data_->sets)
+      if (s.id == v.id) return s.name;
+  if (v.kind == "drug")
+    for (const Drug& d : data_->drugs)
+      if (d.id == v.id) return d.name_ko;
+  if (v.kind == "supply" && data_->supplies)
+    for (const Supply& s : data_->supplies->items)
+      if (s.id == v.id) return s.name;
+  if (v.kind == "dict" && dict_)
+    if (const DictEntry* e = dict_->get(v.id)) return std::string(e->ko.empty() ? e->en : e->ko);
+  for (const Hit& h : state_.hits)
+    if (h.kind == v.kind && h.id == v.id) return h.title;
+  if (state_.view && *state_.view == v && !openTitle_.empty()) return openTitle_;
+  return {};
+}
+
+void App::renderDetail() {
+  auto cur = current();
+  std::string key = cur ? cur->kind + ":" + cur->id : !blank(state_.query) ? "none" : "home";
+  if (key != lastViewKey_) {
+    lastViewKey_ = key;
+    effect(P::scroll("#detail", "top"));
+  }
+  if (!cur) {
+    region("detail", blank(state_.query) ? homeHtml() : std::string());
+    return;
+  }
+  std::string html;
+  if (auto own = seams_.screenHtml(*cur)) {
+    html = *own;
+  } else {
+    std::string title = screenTitle(*cur);
+    std::string num;
+    if (cur->kind == "card")
+      for (const Card& c : data_->cards)
+        if (c.id == cur->id && !c.number.empty()) num = "<span class=\"d-num\">" + esc(c.number) + "</span>";
+    // A plain titled screen until the screen of this kind exists.
+    html = "<article class=\"doc stub\" data-kind=\"" + esc(cur->kind) + "\"><div class=\"d-head\"><div class=\"d-title\"><h1>" +
+           num + "<span class=\"d-h\">" + esc(title) + "</span></h1></div><div class=\"d-sub\"><span class=\"d-cat\">" +
+           esc(appfmt::kindLabel(cur->kind)) + "</span></div></div></article>";
+  }
+  region("detail", cur->kind == "supply" ? html : ui::nbUnits(html));
+}
+
+std::string App::homeHtml() const {
+  std::string h = "<div class=\"home\">";
+  if (!prefs_.recent.empty()) {
+    h += "<section class=\"rows\"><h2>최근 검색</h2>";
+    for (size_t i = 0; i < prefs_.recent.size() && i < 3; ++i)
+      h += "<button type=\"button\" class=\"row\" data-example=\"" + esc(prefs_.recent[i]) + "\"><span class=\"row-main\">" +
+           esc(prefs_.recent[i]) + "</span><span class=\"row-r\"><span class=\"chev\">›</span></span></button>";
+    h += "</section>";
+  }
+  std::string cards, ward;
+  for (const Card& c : data_->cards) {
+    std::string main = (c.number.empty() ? "" : "<span class=\"d-num\">" + esc(c.number) + "</span> ") + esc(c.title);
+    (isWardCard(c) ? ward : cards) += rowBtn("card:" + c.id, main);
+  }
+  h += "<section class=\"rows\"><h2>응급 카드</h2>" + cards + "</section>";
+  if (!ward.empty()) h += "<section class=\"rows\"><h2>병동 당직 콜</h2>" + ward + "</section>";
+  h += "<section class=\"rows\"><h2>도구</h2>";
+  if (data_->peds) h += rowBtn("tool:peds", "소아 응급 한 장");
+  if (data_->peds_abx) h += rowBtn("tool:pabx", "소아 경구 항생제 한 장");
+  if (!prefs_.mine.empty()) h += rowBtn("tool:mine", "내 한 장", std::to_string(prefs_.mine.size()));
+  h += rowBtn("tool:pills", "알약 찾기 — 지참약 확인");
+  if (data_->renal) h += rowBtn("tool:renal", "GFR로 만성약 점검");
+  h += "</section>";
+  h += "<p class=\"muted foot\">의료인을 위한 참고 도구입니다. 진료 판단과 책임은 진료하는 의료진에게 있습니다. 세트 · 약 · 상품명은 검색으로.</p>";
+  h += "</div>";
+  return h;
+}
+
+}  // namespace tivra

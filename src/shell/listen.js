@@ -1,0 +1,60 @@
+// The page's delegated listeners: every key, click, input, change, toggle and copy becomes one
+// event for the core, carrying the target's data-* chain; the frame says whether to suppress the default.
+
+// The target and its ancestors up to the application root, nearest first.
+export function pathOf(target, root) {
+  const path = [];
+  for (let el = target; el && el.nodeType === 1; el = el.parentElement) {
+    path.push(nodeOf(el));
+    if (el === root) break;
+  }
+  return path;
+}
+
+export function nodeOf(el) {
+  return {
+    tag: el.tagName.toLowerCase(),
+    id: el.id || '',
+    cls: typeof el.className === 'string' ? el.className : '',
+    data: { ...el.dataset },
+    editable: !!el.isContentEditable,
+  };
+}
+
+export function listen(runner, doc = document, win = window) {
+  const root = doc.getElementById('app');
+  const focused = () => {
+    const a = doc.activeElement;
+    return a && a !== doc.body && a !== doc.documentElement ? nodeOf(a) : null;
+  };
+  const send = (e, event) => {
+    const frame = runner.send({ ...event, path: pathOf(e.target, root), focus: focused() });
+    if (frame && frame.prevent) e.preventDefault();
+    return frame;
+  };
+
+  doc.addEventListener('keydown', (e) => {
+    send(e, {
+      type: 'key', key: e.key, keyCode: e.keyCode, ctrl: e.ctrlKey, shift: e.shiftKey, alt: e.altKey,
+      meta: e.metaKey, composing: e.isComposing,
+    });
+  }, true);
+  root.addEventListener('click', (e) => send(e, { type: 'click' }));
+  root.addEventListener('input', (e) => send(e, { type: 'input', value: String(e.target.value ?? ''), composing: !!e.isComposing }));
+  root.addEventListener('change', (e) => send(e, { type: 'change', value: String(e.target.value ?? ''), checked: !!e.target.checked }));
+  root.addEventListener('toggle', (e) => send(e, { type: 'toggle', open: !!e.target.open }), true);
+  doc.addEventListener('copy', (e) => {
+    if (!e.clipboardData) return;
+    const sel = String(win.getSelection ? win.getSelection() : '');
+    const frame = runner.send({ type: 'copy', selection: sel });
+    const text = runner.takeClipboardText();
+    if (frame && frame.prevent && text !== null) {
+      e.clipboardData.setData('text/plain', text);
+      e.preventDefault();
+    }
+  });
+  win.addEventListener('focus', () => runner.send({ type: 'focus', what: 'window' }));
+  doc.addEventListener('visibilitychange', () => {
+    if (doc.visibilityState === 'visible') runner.send({ type: 'focus', what: 'visible' });
+  });
+}

@@ -1,0 +1,112 @@
+// A controller on the sample data with scripted page events, and readers of the frames it answers.
+#pragma once
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "app/memory_env.h"
+#include "lib/json.h"
+
+namespace tivra::testing {
+
+inline std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return std::move(s).str();
+}
+
+inline std::shared_ptr<const AppData> sampleData() {
+  static std::shared_ptr<const AppData> data = [] {
+    std::map<std::string, std::string> files;
+    for (const DataFile& f : dataFiles()) {
+      std::string text = readFile(std::string(TIVRA_SOURCE_DIR) + "/" + f.path);
+      if (!text.empty()) files.emplace(f.key, std::move(text));
+    }
+    AppDataResult r = readAppData(std::move(files));
+    EXPECT_TRUE(r.ok()) << r.error;
+    return r.data;
+  }();
+  return data;
+}
+
+// What one frame did, read back from its JSON.
+struct Seen {
+  rapidjson::Document doc;
+  explicit Seen(const protocol::Frame& f) { doc.Parse(protocol::write(f).c_str()); }
+  bool prevent() const { return doc["prevent"].GetBool(); }
+  // The HTML a region got in this frame, or nullopt when it was not redrawn.
+  std::optional<std::string> region(const std::string& id) const {
+    for (const auto& r : doc["regions"].GetArray())
+      if (id == r["id"].GetString()) return std::string(r["html"].GetString());
+    return std::nullopt;
+  }
+  // Effects of one kind, as JSON texts.
+  std::vector<std::string> effects(const std::string& kind) const {
+    std::vector<std::string> out;
+    for (const auto& e : doc["effects"].GetArray())
+      if (kind == e["kind"].GetString()) out.push_back(json::write(e));
+    return out;
+  }
+  std::optional<long> copyReq() const {
+    for (const auto& e : doc["effects"].GetArray())
+      if (std::string("copy") == e["kind"].GetString()) return e["req"].GetInt64();
+    return std::nullopt;
+  }
+  std::optional<std::string> copyText() const {
+    for (const auto& e : doc["effects"].GetArray())
+      if (std::string("copy") == e["kind"].GetString()) return std::string(e["text"].GetString());
+    return std::nullopt;
+  }
+};
+
+class AppDriver {
+ public:
+  explicit AppDriver(protocol::EnvFlags flags = {}) : app(sampleData(), mem.env(), flags) { app.start(); }
+
+  // The search box as the page reports it: one input event per change (composing while a
+  // syllable is still open).
+  Seen type(const std::string& text, bool composing = false) {
+    box = text;
+    return send("{\"type\":\"input\",\"value\":" + json::quote(text) + ",\"composing\":" + (composing ? "true" : "false") +
+                ",\"path\":[{\"tag\":\"input\",\"id\":\"q\",\"data\":{}}]}");
+  }
+  // A key pressed in the search box (or, with inBox false, on the page body).
+  Seen key(const std::string& k, const std::string& mods = "", bool composing = false, bool inBox = true) {
+    std::string e = "{\"type\":\"key\",\"key\":" + json::quote(k) + ",\"keyCode\":" + (composing ? "229" : "13");
+    for (const char* m : {"ctrl", "shift", "alt", "meta"})
+      if (mods.find(m) != std::string::npos) e += std::string(",\"") + m + "\":true";
+    e += std::string(",\"composing\":") + (composing ? "true" : "false");
+    if (inBox) e += ",\"path\":[{\"tag\":\"input\",\"id\":\"q\",\"data\":{}}],\"focus\":{\"tag\":\"input\",\"id\":\"q\"}";
+    else e += ",\"path\":[{\"tag\":\"body\",\"data\":{}}],\"focus\":null";
+    return send(e + "}");
+  }
+  Seen click(const std::string& pathJson) { return send("{\"type\":\"click\",\"path\":" + pathJson + "}"); }
+  Seen copied(long req, bool ok) {
+    return send("{\"type\":\"copied\",\"req\":" + std::to_string(req) + ",\"ok\":" + (ok ? "true" : "false") + "}");
+  }
+  Seen send(const std::string& eventJson) {
+    auto e = protocol::readEvent(withBox(eventJson));
+    EXPECT_TRUE(e) << eventJson;
+    return Seen(app.handle(*e));
+  }
+  // Types the text whole (one input event) and presses Enter in the box.
+  Seen enter(const std::string& text) {
+    type(text);
+    return key("Enter");
+  }
+
+  MemoryEnv mem;
+  App app;
+  std::string box;
+
+ private:
+  std::string withBox(const std::string& e) { return e.substr(0, e.size() - 1) + ",\"box\":" + json::quote(box) + "}"; }
+};
+
+}  // namespace tivra::testing

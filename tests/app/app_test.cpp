@@ -1,0 +1,343 @@
+// The controller driven by scripted page events on the sample data: typing redraws the list, Enter
+// opens the top row or refuses with its toast, composition blocks Enter and Esc, Enter again
+// copies, Ctrl+Enter copies, clears the patient and hides.
+#include <gtest/gtest.h>
+
+#include "app_fixture.h"
+
+namespace tivra::testing {
+namespace {
+
+const std::string kRow = "data-open=\"drug:inj_ketamine\"";
+
+bool has(const std::optional<std::string>& html, const std::string& part) {
+  return html && html->find(part) != std::string::npos;
+}
+
+TEST(AppTyping, EverySyllableRedrawsTheList) {
+  AppDriver d;
+  // "케타민" typed on a Korean keyboard: each step is an input event, the open syllable composing.
+  const std::pair<const char*, bool> steps[] = {{"ㅋ", true}, {"케", true}, {"켙", true}, {"케타", true},
+                                                {"케탐", true}, {"케타미", true}, {"케타민", true}, {"케타민", false}};
+  int drawn = 0;
+  for (auto [text, composing] : steps) {
+    Seen s = d.type(text, composing);
+    EXPECT_EQ(d.app.state().query, text);
+    if (s.region("side")) ++drawn;
+  }
+  EXPECT_GE(drawn, 4);  // a redraw whenever the rows changed
+  EXPECT_NE(d.app.state().hits.size(), 0u);
+  EXPECT_EQ(d.app.state().hits.front().id, "inj_ketamine");
+  // The last drawing lists the row as selected.
+  Seen again = d.type("케타민 ");
+  EXPECT_FALSE(again.region("side").has_value()) << "same rows: nothing redrawn";
+  Seen back = d.type("");
+  EXPECT_TRUE(has(back.region("side"), "응급 약물 카드"));  // the browse list of the empty query
+}
+
+TEST(AppEnter, OpensTheTopRowAndKeepsTheBoxText) {
+  AppDriver d;
+  Seen typed = d.type("케타민 70kg");
+  Seen s = d.key("Enter");
+  EXPECT_TRUE(s.prevent());
+  ASSERT_TRUE(d.app.state().view);
+  EXPECT_EQ(d.app.state().view->kind, "drug");
+  EXPECT_EQ(d.app.state().view->id, "inj_ketamine");
+  // The detail region previewed the row while typing; opening keeps that drawing.
+  EXPECT_TRUE(has(typed.region("detail"), "<span class=\"d-h\">케타민</span>"));
+  EXPECT_FALSE(s.region("detail"));
+  EXPECT_EQ(s.effects("history").size(), 1u);
+  // The query is cleared while the box keeps its text; the patient stays.
+  EXPECT_EQ(d.app.state().query, "");
+  EXPECT_EQ(d.app.boxText(), "케타민 70kg");
+  EXPECT_EQ(d.app.patient().weightKg, 70);
+  EXPECT_EQ(d.app.prefs().recent.front(), "케타민 70kg");
+}
+
+TEST(AppEnter, EachRefusalSaysWhy) {
+  struct Case {
+    const char* query;
+    const char* toast;       // the first press's toast
+    bool flashes;            // the gray line flashes
+    bool secondOpens;        // a second Enter opens the top row
+  };
+  const Case cases[] = {
+      {"ㅅㅁ", "자음만으로는 목록에서 고르세요 — ↑↓ Enter", false, false},
+      {"ㅋ", "자음만으로는 목록에서 고르세요 — ↑↓ Enter", false, false},
+      {"아목", "같은 순위 후보가 있습니다 — Tab 으로 고르세요", true, false},
+      {"케타밍", "오타를 고쳐 찾았습니다 — 맞으면 Enter 한 번 더", true, true},
+      {"통증", "비슷하게 맞는 결과가 여럿입니다 — ↑↓ 로 고르거나 Enter 한 번 더", false, true},
+  };
+  for (const Case& c : cases) {
+    AppDriver d;
+    Seen first = d.enter(c.query);
+    EXPECT_EQ(d.app.state().toast, c.toast) << c.query;
+    EXPECT_EQ(first.region("toast").has_value(), true) << c.query;
+    EXPECT_EQ(first.effects("restartClass").size(), c.flashes ? 1u : 0u) << c.query;
+    EXPECT_FALSE(d.app.state().view) << c.query;
+    EXPECT_EQ(d.app.state().query, c.query);  // the list, query and selection stay
+    d.key("Enter");
+    EXPECT_EQ(d.app.state().view.has_value(), c.secondOpens) << c.query;
+  }
+}
+
+TEST(AppEnter, WeakTopMarksTheRowAndASingleRowOpensAtOnce) {
+  AppDriver d;
+  Seen s = d.enter("통증");
+  EXPECT_TRUE(has(s.region("side"), "nav-item two sel weak-hint") || has(s.region("side"), "sel weak-hint"));
+  AppDriver one;
+  one.enter("이부");  // one row: no weak gate
+  ASSERT_TRUE(one.app.state().view);
+  EXPECT_EQ(one.app.state().view->id, "ibuprofen");
+}
+
+TEST(AppEnter, TabChoosesBetweenTiedRows) {
+  AppDriver d;
+  d.type("아목");
+  ASSERT_EQ(d.app.state().tie.size(), 2u);
+  Seen gray = d.type("아목");
+  d.key("Tab");
+  EXPECT_EQ(d.app.state().hits[d.app.state().selected].id, "amoxicillin");
+  d.key("Tab");
+  EXPECT_EQ(d.app.state().hits[d.app.state().selected].id, "combo_amoxclav");
+  Seen back = d.key("Tab", "shift");
+  EXPECT_TRUE(back.prevent());
+  EXPECT_EQ(d.app.state().hits[d.app.state().selected].id, "amoxicillin");
+  d.key("Tab");
+  d.key("Enter");
+  ASSERT_TRUE(d.app.state().view);
+  EXPECT_EQ(d.app.state().view->id, "combo_amoxclav");
+  // Moving with the arrow keys opens without Tab.
+  AppDriver arrows;
+  arrows.type("아목");
+  arrows.key("ArrowDown");
+  arrows.key("Enter");
+  ASSERT_TRUE(arrows.app.state().view);
+  EXPECT_EQ(arrows.app.state().view->id, "combo_amoxclav");
+}
+
+TEST(AppEnter, TheGrayLineShowsTheTieAndTheCorrection) {
+  AppDriver d;
+  EXPECT_TRUE(has(d.type("아목").region("side"), "<div class=\"gray-line\" data-gray=\"tie\">같은 순위: 아목시실린 · "));
+  EXPECT_TRUE(has(d.type("케타밍").region("side"), "data-gray=\"typo\">케타밍 → &quot;케타민&quot;으로 찾음</div>"));
+}
+
+TEST(AppEnter, TypoConfirmedOnceOpensAtOnceLater) {
+  AppDriver d;
+  d.enter("케타밍");
+  d.key("Enter");
+  ASSERT_TRUE(d.app.state().view);
+  d.key("Escape");  // close the screen
+  ASSERT_FALSE(d.app.state().view);
+  d.type("");
+  d.enter("케타밍");
+  EXPECT_TRUE(d.app.state().view);  // the gate's key is still armed
+  EXPECT_EQ(d.app.state().query, "");
+}
+
+TEST(AppEnter, ASheetClaimIsSilent) {
+  AppDriver d;
+  d.app.seams().claims = [](const std::string&) { return true; };
+  Seen s = d.enter("케타민");
+  EXPECT_FALSE(d.app.state().view);
+  EXPECT_EQ(d.app.state().toast, "");
+  EXPECT_FALSE(s.region("toast"));
+}
+
+TEST(AppComposing, EnterAndEscDoNothingWhileComposing) {
+  AppDriver d;
+  d.type("케타", true);
+  for (const char* k : {"Enter", "Escape"}) {
+    Seen s = d.key(k, "", /*composing=*/true);
+    EXPECT_FALSE(s.prevent()) << k;
+    EXPECT_TRUE(s.doc["regions"].Empty()) << k;
+    EXPECT_TRUE(s.doc["effects"].Empty()) << k;
+    EXPECT_FALSE(d.app.state().view) << k;
+    EXPECT_EQ(d.app.state().query, "케타");
+  }
+  // Once the syllable is committed, Esc empties the box and Enter opens.
+  d.type("케타민");
+  Seen esc = d.key("Escape");
+  EXPECT_EQ(esc.effects("setValue").size(), 1u);
+  EXPECT_EQ(d.app.state().query, "");
+}
+
+TEST(AppEscape, StepsBackUntilNothingIsLeft) {
+  AppDriver d;
+  d.enter("케타민");
+  ASSERT_TRUE(d.app.state().view);
+  d.key("Escape");  // closes the screen, the box keeps its text
+  EXPECT_FALSE(d.app.state().view);
+  EXPECT_EQ(d.app.boxText(), "케타민");
+  d.key("Escape");  // empties the box
+  EXPECT_EQ(d.app.boxText(), "");
+  Seen last = d.key("Escape");  // in a browser nothing more happens
+  EXPECT_TRUE(last.effects("host").empty());
+}
+
+TEST(AppCopy, EnterAgainCopiesUntilTheBoxChanges) {
+  AppDriver d;
+  d.app.seams().answer = [](const View& v) -> std::optional<CopyAnswer> {
+    if (v.id != "inj_ketamine") return std::nullopt;
+    return CopyAnswer{"케타민 1 mg/kg 정맥"};
+  };
+  d.enter("케타민");
+  ASSERT_TRUE(d.app.state().view);
+  Seen copy = d.key("Enter");
+  EXPECT_EQ(copy.copyText(), "케타민 1 mg/kg 정맥");
+  EXPECT_TRUE(copy.prevent());
+  d.copied(*copy.copyReq(), true);
+  EXPECT_EQ(d.app.state().toast, "처방 문구를 복사했습니다 — EMR에 붙여넣으세요");
+  EXPECT_EQ(d.app.boxText(), "케타민");  // Enter never clears
+  // Outside the fields on the page body Enter copies too; on a focused button it does not.
+  EXPECT_TRUE(d.key("Enter", "", false, false).copyText());
+  Seen onButton = d.send(R"({"type":"key","key":"Enter","path":[{"tag":"button","data":{}}],"focus":{"tag":"button"}})");
+  EXPECT_FALSE(onButton.copyText());
+  // One character more: Enter searches and opens again.
+  d.type("케타민 ");
+  EXPECT_FALSE(d.key("Enter").copyText());
+  EXPECT_TRUE(d.app.state().view);
+  EXPECT_EQ(d.app.state().query, "");
+  // A failed copy says so.
+  Seen c2 = d.key("Enter");
+  d.copied(*c2.copyReq(), false);
+  EXPECT_EQ(d.app.state().toast, "복사가 막혀 있습니다 — 문구를 직접 선택해 복사하세요");
+}
+
+TEST(AppCopy, UnitMismatchAsksOnceMore) {
+  AppDriver d;
+  d.app.seams().answer = [](const View&) -> std::optional<CopyAnswer> { return CopyAnswer{"케타민 50 mcg 정맥"}; };
+  d.type("케타민 50 mg");
+  Seen first = d.key("Enter", "ctrl");
+  EXPECT_FALSE(first.copyText());
+  EXPECT_EQ(d.app.state().toast, "검색어 단위와 답 단위가 다릅니다 — 맞으면 한 번 더 누르세요");
+  EXPECT_TRUE(has(first.region("side"), "data-gray=\"unit\">단위 확인: mcg?</div>"));
+  EXPECT_TRUE(d.key("Enter", "ctrl").copyText());
+}
+
+TEST(AppCopy, CtrlEnterCopiesClearsThePatientAndHides) {
+  struct Case {
+    bool desktop;
+    const char* toast;
+  };
+  for (const Case& c : {Case{true, "복사했습니다 — 창을 숨기고 비웁니다"}, Case{false, "복사했습니다 — 검색 · 환자 값을 비웠습니다"}}) {
+    protocol::EnvFlags flags;
+    flags.desktop = c.desktop;
+    AppDriver d(flags);
+    d.app.seams().answer = [](const View&) -> std::optional<CopyAnswer> { return CopyAnswer{"케타민 70 mg 정맥"}; };
+    d.enter("케타민 70kg");
+    // A failed copy clears nothing.
+    Seen failed = d.key("Enter", "ctrl");
+    d.copied(*failed.copyReq(), false);
+    EXPECT_EQ(d.app.patient().weightKg, 70);
+    Seen s = d.key("Enter", "ctrl");
+    ASSERT_TRUE(s.copyReq());
+    Seen after = d.copied(*s.copyReq(), true);
+    EXPECT_EQ(d.app.state().toast, c.toast);
+    EXPECT_FALSE(d.app.patient().weightKg);
+    EXPECT_FALSE(d.app.state().view);
+    EXPECT_EQ(d.app.boxText(), "");
+    bool hid = false;
+    for (const std::string& h : after.effects("host")) hid = hid || h.find("\"hideWindow\"") != std::string::npos;
+    EXPECT_EQ(hid, c.desktop);
+  }
+  // Without an answer nothing happens and the patient stays.
+  AppDriver none;
+  none.enter("케타민 70kg");
+  EXPECT_FALSE(none.key("Enter", "ctrl").copyText());
+  EXPECT_EQ(none.app.patient().weightKg, 70);
+}
+
+TEST(AppCopy, CtrlEnterAfterATypoAsksFirst) {
+  AppDriver d;
+  d.app.seams().answer = [](const View&) -> std::optional<CopyAnswer> { return CopyAnswer{"케타민 1 mg/kg"}; };
+  d.type("케타밍 70kg");
+  Seen first = d.key("Enter", "ctrl");
+  EXPECT_FALSE(first.copyText());
+  EXPECT_EQ(d.app.state().toast, "오타를 고쳐 찾았습니다 — 맞으면 한 번 더 누르세요");
+  EXPECT_EQ(d.app.patient().weightKg, 70);
+  EXPECT_TRUE(d.key("Enter", "ctrl").copyText());
+}
+
+TEST(AppToast, RestartsAndClearsOnItsTimer) {
+  AppDriver d;
+  Seen a = d.enter("ㅅㅁ");
+  EXPECT_EQ(a.effects("setTimer").front(), "{\"kind\":\"setTimer\",\"name\":\"toast\",\"ms\":2600}");
+  Seen b = d.key("Enter");
+  EXPECT_EQ(b.effects("setTimer").size(), 1u);  // restarted by the second toast
+  Seen t = d.send(R"({"type":"timer","name":"toast"})");
+  EXPECT_EQ(d.app.state().toast, "");
+  EXPECT_EQ(t.region("toast"), "");
+  // Plain text: markup in a toast is escaped, " · " keeps the dot off a line start.
+  EXPECT_TRUE(has(d.enter("아목").region("toast"), "같은 순위 후보가 있습니다 — Tab 으로 고르세요"));
+}
+
+TEST(AppPage, ClicksSelectRowsOpenScreensAndRunExamples) {
+  AppDriver d;
+  d.type("아목");
+  Seen sel = d.click(R"([{"tag":"span","data":{}},{"tag":"button","data":{"open":"drug:combo_amoxclav","hit":"1"}}])");
+  EXPECT_EQ(d.app.state().selected, 1);
+  EXPECT_FALSE(d.app.state().view);  // a row click only selects (and previews) outside the compact layout
+  EXPECT_TRUE(has(sel.region("detail"), "아목시실린/클라불란산"));
+  d.click(R"([{"tag":"button","data":{"open":"card:c_anaphylaxis"}}])");
+  ASSERT_TRUE(d.app.state().view);
+  EXPECT_EQ(d.app.state().view->kind, "card");
+  Seen ex = d.click(R"([{"tag":"button","data":{"example":"방광염"}}])");
+  EXPECT_EQ(d.app.boxText(), "방광염");
+  EXPECT_EQ(d.app.state().query, "방광염");
+  EXPECT_EQ(ex.effects("setValue").size(), 1u);
+  // Unknown clicks do nothing.
+  EXPECT_TRUE(d.click(R"([{"tag":"div","data":{"nothing":"x"}}])").doc["regions"].Empty());
+}
+
+TEST(AppPage, NoResultScreenAndCopiedSelection) {
+  AppDriver d;
+  std::string side = *d.type("없는약이름").region("side");
+  EXPECT_NE(side.find("‘<b>없는약이름</b>’ 에 일치하는 항목이 없습니다."), std::string::npos);
+  EXPECT_NE(side.find("전체 의약품 사전을 받는 중입니다 — 잠시 뒤 다시 쳐 보세요"), std::string::npos);
+  EXPECT_NE(side.find("data-example=\"경련 60kg\""), std::string::npos);
+  Seen copy = d.send("{\"type\":\"copy\",\"selection\":\"5\xC2\xA0mg\"}");
+  EXPECT_TRUE(copy.prevent());
+  EXPECT_EQ(copy.effects("clipboardData").front(), "{\"kind\":\"clipboardData\",\"text\":\"5 mg\"}");
+  EXPECT_FALSE(d.send(R"({"type":"copy","selection":"5 mg"})").prevent());
+}
+
+TEST(AppSearch, BrandRowChoosesItsProductOnlyWhileItsTextStands) {
+  AppDriver d;
+  d.type("타이레놀");
+  ASSERT_TRUE(d.app.state().hits.front().productSeq);
+  std::string seq = *d.app.state().hits.front().productSeq;
+  EXPECT_EQ(d.app.state().productChoice.at("acetaminophen"), seq);
+  d.type("아세트아미노펜");
+  EXPECT_EQ(d.app.state().productChoice.count("acetaminophen"), 0u);
+  d.enter("타이레놀");  // opening the brand row keeps it chosen
+  d.type("아세트아미노펜");
+  EXPECT_EQ(d.app.state().productChoice.at("acetaminophen"), seq);
+}
+
+TEST(AppSearch, RecentQueriesKeepTheNewestEight) {
+  AppDriver d;
+  const char* queries[] = {"케타민", "이부", "모르", "덱사", "세티", "온단", "인슐", "염화", "미다", "노르", "에피"};
+  for (const char* q : queries) {
+    d.enter(q);
+    d.type("");
+  }
+  ASSERT_EQ(d.app.prefs().recent.size(), 8u);
+  EXPECT_EQ(d.app.prefs().recent.front(), "에피");
+  EXPECT_EQ(d.app.prefs().recent.back(), "덱사");
+  EXPECT_NE(d.mem.storage.values["omsel.prefs.v1"].find("\"에피\""), std::string::npos);
+}
+
+TEST(AppLateFiles, TheDictionaryRerunsTheQuery) {
+  AppDriver d;
+  d.type("없는약이름");
+  std::string dict = readFile(std::string(TIVRA_SOURCE_DIR) + "/data/dict.json");
+  std::string extra = readFile(std::string(TIVRA_SOURCE_DIR) + "/data/brands_extra.json");
+  Seen s = Seen(d.app.setDict(dict, extra));
+  EXPECT_TRUE(has(s.region("status-data"), " · 사전 "));
+  // The no-result screen no longer says the dictionary is on its way.
+  EXPECT_FALSE(has(s.region("side"), "받는 중입니다"));
+}
+
+}  // namespace
+}  // namespace tivra::testing
