@@ -37,21 +37,21 @@ TEST(AppTyping, EverySyllableRedrawsTheList) {
 
 TEST(AppEnter, OpensTheTopRowAndKeepsTheBoxText) {
   AppDriver d;
-  Seen typed = d.type("케타민 70kg");
+  Seen typed = d.type("모르핀 70kg");
   Seen s = d.key("Enter");
   EXPECT_TRUE(s.prevent());
   ASSERT_TRUE(d.app.state().view);
   EXPECT_EQ(d.app.state().view->kind, "drug");
-  EXPECT_EQ(d.app.state().view->id, "inj_ketamine");
+  EXPECT_EQ(d.app.state().view->id, "inj_morphine");
   // The detail region previewed the row while typing; opening keeps that drawing.
-  EXPECT_TRUE(has(typed.region("detail"), "<span class=\"d-h\">케타민</span>"));
+  EXPECT_TRUE(has(typed.region("detail"), "<span class=\"d-h\">모르핀</span>"));
   EXPECT_FALSE(s.region("detail"));
   EXPECT_EQ(s.effects("history").size(), 1u);
   // The query is cleared while the box keeps its text; the patient stays.
   EXPECT_EQ(d.app.state().query, "");
-  EXPECT_EQ(d.app.boxText(), "케타민 70kg");
+  EXPECT_EQ(d.app.boxText(), "모르핀 70kg");
   EXPECT_EQ(d.app.patient().weightKg, 70);
-  EXPECT_EQ(d.app.prefs().recent.front(), "케타민 70kg");
+  EXPECT_EQ(d.app.prefs().recent.front(), "모르핀 70kg");
 }
 
 TEST(AppEnter, EachRefusalSaysWhy) {
@@ -138,7 +138,7 @@ TEST(AppEnter, TypoConfirmedOnceOpensAtOnceLater) {
 TEST(AppEnter, ASheetClaimIsSilent) {
   AppDriver d;
   d.app.seams().claims = [](const std::string&) { return true; };
-  Seen s = d.enter("케타민");
+  Seen s = d.enter("모르핀");
   EXPECT_FALSE(d.app.state().view);
   EXPECT_EQ(d.app.state().toast, "");
   EXPECT_FALSE(s.region("toast"));
@@ -164,11 +164,11 @@ TEST(AppComposing, EnterAndEscDoNothingWhileComposing) {
 
 TEST(AppEscape, StepsBackUntilNothingIsLeft) {
   AppDriver d;
-  d.enter("케타민");
+  d.enter("모르핀");
   ASSERT_TRUE(d.app.state().view);
   d.key("Escape");  // closes the screen, the box keeps its text
   EXPECT_FALSE(d.app.state().view);
-  EXPECT_EQ(d.app.boxText(), "케타민");
+  EXPECT_EQ(d.app.boxText(), "모르핀");
   d.key("Escape");  // empties the box
   EXPECT_EQ(d.app.boxText(), "");
   Seen last = d.key("Escape");  // in a browser nothing more happens
@@ -178,23 +178,23 @@ TEST(AppEscape, StepsBackUntilNothingIsLeft) {
 TEST(AppCopy, EnterAgainCopiesUntilTheBoxChanges) {
   AppDriver d;
   d.app.seams().answer = [](const View& v) -> std::optional<CopyAnswer> {
-    if (v.id != "inj_ketamine") return std::nullopt;
-    return CopyAnswer{"케타민 1 mg/kg 정맥"};
+    if (v.id != "inj_morphine") return std::nullopt;
+    return CopyAnswer{"모르핀 2 mg 정맥"};
   };
-  d.enter("케타민");
+  d.enter("모르핀");
   ASSERT_TRUE(d.app.state().view);
   Seen copy = d.key("Enter");
-  EXPECT_EQ(copy.copyText(), "케타민 1 mg/kg 정맥");
+  EXPECT_EQ(copy.copyText(), "모르핀 2 mg 정맥");
   EXPECT_TRUE(copy.prevent());
   d.copied(*copy.copyReq(), true);
   EXPECT_EQ(d.app.state().toast, "처방 문구를 복사했습니다 — EMR에 붙여넣으세요");
-  EXPECT_EQ(d.app.boxText(), "케타민");  // Enter never clears
+  EXPECT_EQ(d.app.boxText(), "모르핀");  // Enter never clears
   // Outside the fields on the page body Enter copies too; on a focused button it does not.
   EXPECT_TRUE(d.key("Enter", "", false, false).copyText());
   Seen onButton = d.send(R"({"type":"key","key":"Enter","path":[{"tag":"button","data":{}}],"focus":{"tag":"button"}})");
   EXPECT_FALSE(onButton.copyText());
   // One character more: Enter searches and opens again.
-  d.type("케타민 ");
+  d.type("모르핀 ");
   EXPECT_FALSE(d.key("Enter").copyText());
   EXPECT_TRUE(d.app.state().view);
   EXPECT_EQ(d.app.state().query, "");
@@ -206,12 +206,12 @@ TEST(AppCopy, EnterAgainCopiesUntilTheBoxChanges) {
 
 TEST(AppCopy, UnitMismatchAsksOnceMore) {
   AppDriver d;
-  d.app.seams().answer = [](const View&) -> std::optional<CopyAnswer> { return CopyAnswer{"케타민 50 mcg 정맥"}; };
-  d.type("케타민 50 mg");
+  d.app.seams().answer = [](const View&) -> std::optional<CopyAnswer> { return CopyAnswer{"모르핀 5 mg 정맥"}; };
+  d.type("모르핀 50 mcg");
   Seen first = d.key("Enter", "ctrl");
   EXPECT_FALSE(first.copyText());
   EXPECT_EQ(d.app.state().toast, "검색어 단위와 답 단위가 다릅니다 — 맞으면 한 번 더 누르세요");
-  EXPECT_TRUE(has(first.region("side"), "data-gray=\"unit\">단위 확인: mcg?</div>"));
+  EXPECT_TRUE(has(first.region("side"), "data-gray=\"unit\">단위 확인: mg?</div>"));
   EXPECT_TRUE(d.key("Enter", "ctrl").copyText());
 }
 
@@ -224,8 +224,8 @@ TEST(AppCopy, CtrlEnterCopiesClearsThePatientAndHides) {
     protocol::EnvFlags flags;
     flags.desktop = c.desktop;
     AppDriver d(flags);
-    d.app.seams().answer = [](const View&) -> std::optional<CopyAnswer> { return CopyAnswer{"케타민 70 mg 정맥"}; };
-    d.enter("케타민 70kg");
+    d.app.seams().answer = [](const View&) -> std::optional<CopyAnswer> { return CopyAnswer{"모르핀 5 mg 정맥"}; };
+    d.enter("모르핀 70kg");
     // A failed copy clears nothing.
     Seen failed = d.key("Enter", "ctrl");
     d.copied(*failed.copyReq(), false);
@@ -243,7 +243,7 @@ TEST(AppCopy, CtrlEnterCopiesClearsThePatientAndHides) {
   }
   // Without an answer nothing happens and the patient stays.
   AppDriver none;
-  none.enter("케타민 70kg");
+  none.enter("모르핀 70kg");
   EXPECT_FALSE(none.key("Enter", "ctrl").copyText());
   EXPECT_EQ(none.app.patient().weightKg, 70);
 }
@@ -317,7 +317,7 @@ TEST(AppSearch, BrandRowChoosesItsProductOnlyWhileItsTextStands) {
 
 TEST(AppSearch, RecentQueriesKeepTheNewestEight) {
   AppDriver d;
-  const char* queries[] = {"케타민", "이부", "모르", "덱사", "세티", "온단", "인슐", "염화", "미다", "노르", "에피"};
+  const char* queries[] = {"모르핀", "이부", "모르", "덱사", "세티", "온단", "인슐", "염화", "미다", "노르", "에피"};
   for (const char* q : queries) {
     d.enter(q);
     d.type("");

@@ -44,12 +44,13 @@ test('visible start: undecorated, above, 380 × 640, hot key and second launch',
     assert.deepEqual(probe, { bridge: 'function', defer: null, href: 'tivra://app/index.html', top: true });
 
     if (pageShellPresent()) {
-      // the page boots on the sample data: its start screen counts what it loaded
+      // the page boots on the sample data: its browse list shows what it loaded
       const counts = await s.evaluate(`
         const end = Date.now() + 15000;
-        while (!document.querySelector('#app .start-counts') && Date.now() < end) await new Promise(r => setTimeout(r, 50));
-        const n = (k) => Number(document.querySelector('#app [data-count="' + k + '"] b')?.textContent);
-        return { drugs: n('drugs'), sets: n('sets'), cards: n('cards'), search: !!document.querySelector('#q') };`);
+        while (!document.querySelector('#app #side .nav-item') && Date.now() < end) await new Promise(r => setTimeout(r, 50));
+        const side = document.getElementById('side');
+        const n = (k) => side.querySelectorAll('[data-open^="' + k + ':"]').length;
+        return { drugs: n('drug'), sets: n('set'), cards: n('card'), search: !!document.querySelector('#q') };`);
       assert.deepEqual(counts, {
         drugs: data('drugs.json').drugs.length, sets: data('sets.json').sets.length,
         cards: data('cards.json').cards.length, search: true,

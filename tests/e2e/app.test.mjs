@@ -1,0 +1,97 @@
+// The main road in the page on the sample data: a drug name typed with Hangul composition shows its
+// rows, Enter opens the screen, Enter during composition does nothing, a wrong Enter says why,
+// and a selection copied from the page loses its no-break spaces.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { launch, withServer } from './lib.mjs';
+
+const READY = '#app #side .nav-item';
+
+let browser;
+before(async () => { browser = await launch(); });
+after(async () => { await browser?.close(); });
+
+async function openPage(server) {
+  const page = await browser.page();
+  await page.goto(`${server.url}/index.html`);
+  await page.waitForSelector(READY);
+  return page;
+}
+
+// Types text the way a Korean input method does: composition updates syllable by syllable (the commit follows).
+async function compose(cdp, steps) {
+  for (const text of steps) await cdp.send('Input.imeSetComposition', { text, selectionStart: text.length, selectionEnd: text.length });
+}
+
+test('typing a Korean drug name shows its rows and Enter opens the screen', async () => {
+  await withServer({}, async (server) => {
+    const page = await openPage(server);
+    const cdp = await page.context().newCDPSession(page);
+    await page.focus('#q');
+    await compose(cdp, ['ㅁ', '모', '몰', '모르', '모릎', '모르피']);
+    // Mid-composition the list already follows the open syllable.
+    await page.waitForSelector('#side .nav-item.sel[data-open^="drug:inj_morphine"]');
+    // Enter while a syllable is open (key code 229) opens nothing.
+    await cdp.send('Input.imeSetComposition', { text: '모르핀', selectionStart: 3, selectionEnd: 3 });
+    await cdp.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 229 });
+    await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', key: 'Enter', code: 'Enter', windowsVirtualKeyCode: 229 });
+    assert.equal(await page.getAttribute('#app', 'data-screen'), 'list');
+    await cdp.send('Input.insertText', { text: '모르핀' });
+    assert.equal(await page.inputValue('#q'), '모르핀');
+    const rows = await page.$$eval('#side .nav-item[data-hit]', (els) => els.map((e) => e.dataset.open));
+    assert.ok(rows.length >= 1);
+    assert.ok(rows[0].startsWith('drug:inj_morphine'), rows.join());
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#app[data-screen="item"]');
+    assert.equal(await page.textContent('#detail .d-h'), '모르핀');
+    assert.equal(await page.inputValue('#q'), '모르핀'); // the box keeps its text
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+test('Enter on bare initial consonants refuses with its toast; Esc empties the box', async () => {
+  await withServer({}, async (server) => {
+    const page = await openPage(server);
+    await page.focus('#q');
+    await page.keyboard.insertText('ㅅㅁ');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#toast.show');
+    assert.equal(await page.textContent('#toast'), '자음만으로는 목록에서 고르세요 — ↑↓ Enter');
+    assert.equal(await page.getAttribute('#app', 'data-screen'), 'list');
+    await page.keyboard.press('Escape');
+    assert.equal(await page.inputValue('#q'), '');
+    await page.waitForSelector('#app[data-screen="home"]');
+    // A printable key on the page body lands in the search box.
+    await page.evaluate(() => document.activeElement.blur());
+    await page.keyboard.press('a');
+    assert.equal(await page.inputValue('#q'), 'a');
+    await page.close();
+  });
+});
+
+test('a selection copied from the page turns no-break spaces back into spaces', async () => {
+  await withServer({}, async (server) => {
+    await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
+    const page = await openPage(server);
+    const copied = await page.evaluate(() => {
+      const p = document.createElement('p');
+      p.id = 'sel';
+      p.textContent = '5\u00a0mg 100\u2060–\u2060150\u00a0mL';
+      document.getElementById('detail').append(p);
+      const range = document.createRange();
+      range.selectNodeContents(p);
+      getSelection().removeAllRanges();
+      getSelection().addRange(range);
+      const data = new DataTransfer();
+      document.dispatchEvent(new ClipboardEvent('copy', { clipboardData: data, bubbles: true, cancelable: true }));
+      return data.getData('text/plain');
+    });
+    assert.equal(copied, '5 mg 100–150 mL');
+    // The real copy key goes the same way.
+    await page.keyboard.press('Control+C');
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), '5 mg 100–150 mL');
+    await page.close();
+  });
+});
