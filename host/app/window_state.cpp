@@ -41,20 +41,37 @@ Status window_state_save(Application& app) {
   return app.platform.fs_write(*path, json::write(doc));
 }
 
-void window_state_restore(Application& app, Window& window) {
+// One window's entry, read strictly: every member an integer literal in the signed 64-bit range.
+static std::optional<SavedGeometry> saved_entry(Application& app, const std::string& label) {
   auto path = state_path(app);
-  if (!path) return;
+  if (!path) return std::nullopt;
   auto text = app.platform.fs_read_to_string(*path);
   rapidjson::Document doc;
-  if (!text || !json::parse(*text, doc)) return;
-  const json::Value* entry = json::get(doc, window.label().c_str());
-  if (!entry) return;
-  auto w = json::integer(*entry, "width"), h = json::integer(*entry, "height");
-  auto x = json::integer(*entry, "x"), y = json::integer(*entry, "y");
-  if (w && h && *w > 0 && *h > 0 && *w <= INT32_MAX && *h <= INT32_MAX)
-    (void)window.set_inner_size(PhysSize{uint32_t(*w), uint32_t(*h)});
-  if (x && y && *x >= INT32_MIN && *x <= INT32_MAX && *y >= INT32_MIN && *y <= INT32_MAX)
-    (void)window.set_position(PhysPos{int32_t(*x), int32_t(*y)});
+  if (!text || !json::parse(*text, doc) || !doc.IsObject()) return std::nullopt;
+  auto entry = doc.FindMember(label.c_str());
+  if (entry == doc.MemberEnd()) return std::nullopt;
+  SavedGeometry g;
+  for (auto [key, out] : {std::pair{"x", &g.x}, {"y", &g.y}, {"width", &g.width}, {"height", &g.height}}) {
+    if (!entry->value.IsObject()) return std::nullopt;
+    auto m = entry->value.FindMember(key);
+    // RapidJSON keeps a number with a fraction or an exponent as a double, and one beyond the
+    // signed range as unsigned or double: only IsInt64 is an integer literal in range
+    if (m == entry->value.MemberEnd() || !m->value.IsInt64()) return std::nullopt;
+    *out = m->value.GetInt64();
+  }
+  if (g.width < 1 || g.height < 1) return std::nullopt;
+  return g;
 }
+
+void window_state_restore(Application& app, Window& window) {
+  auto g = saved_entry(app, window.label());
+  if (!g) return;
+  if (g->width <= INT32_MAX && g->height <= INT32_MAX)
+    (void)window.set_inner_size(PhysSize{uint32_t(g->width), uint32_t(g->height)});
+  if (g->x >= INT32_MIN && g->x <= INT32_MAX && g->y >= INT32_MIN && g->y <= INT32_MAX)
+    (void)window.set_position(PhysPos{int32_t(g->x), int32_t(g->y)});
+}
+
+std::optional<SavedGeometry> saved_geometry(Application& app) { return saved_entry(app, kMainLabel); }
 
 }  // namespace tivra::host

@@ -92,8 +92,16 @@ async function succeeds(name, args, call = command) {
 
 export const setHotkey = (name) => succeeds('set_hotkey', { name });
 export const setAutostart = (on) => succeeds('autostart_set', { on: on === true });
-// Outside the host nothing is installed, so the answer is false.
-export const installUpdate = () => succeeds('install_update', {}, direct);
+// Outside the host nothing is installed, so the answer is false; so is the host's answer false
+// when it found nothing to install.
+export async function installUpdate() {
+  if (!isDesktopHost()) return false;
+  try {
+    return (await direct('install_update', {})) !== false;
+  } catch {
+    return false;
+  }
+}
 
 export async function setClipboardSearch(on) {
   if (!isDesktopHost()) return;

@@ -97,6 +97,7 @@ TEST_F(SetupTest, StepOrder) {
   EXPECT_EQ(steps, (std::vector<std::string>{"fs_read /home/u/.config/kr.omsel.desktop/hotkey.txt",
                                              "hotkey_register ctrl+Space", "window_build main",
                                              "fs_read /home/u/.config/kr.omsel.desktop/.window-state.json",
+                                             "fs_read /home/u/.config/kr.omsel.desktop/.window-state.json",
                                              "window.show", "thread_spawn", "thread_spawn", "thread_spawn"}));
 }
 

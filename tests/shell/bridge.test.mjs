@@ -180,6 +180,9 @@ test('command answers and failures map to fixed values', async () => {
     ['appChannel', [], {}, { app_channel: 'unknown command' }, 'web'],
     ['installUpdate', [], { install_update: null }, {}, true, ['install_update', {}]],
     ['installUpdate', [], {}, { install_update: 'signature' }, false],
+    ['installUpdate', [], { install_update: false }, {}, false, ['install_update', {}]],
+    ['installUpdate', [], { install_update: 0 }, {}, true],
+    ['installUpdate', [], { install_update: 'false' }, {}, true],
   ];
   for (const [fn, args, answers, failures, want, call] of cases) {
     const host = fakeHost({ answers, failures });

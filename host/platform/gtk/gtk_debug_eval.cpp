@@ -1,6 +1,9 @@
 // For end-to-end tests and benchmarks: when TIVRA_HOST_EVAL_DIR names a folder, every "NAME.js"
 // placed there is run as the body of an async function in window "main"'s page, and its result
-// as JSON (or {"error": text}) is written to "NAME.out". Nothing happens without the variable.
+// as JSON (or {"error": text}) is written to "NAME.out". A "NAME.hook" holding "close LABEL"
+// sends that window a close request through the X server; one holding "tray ITEM" activates the
+// tray menu's item as a click would (no status-notifier host runs under a bare X server); either
+// answers true or false in "NAME.out". Nothing happens without the variable.
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
@@ -44,6 +47,21 @@ void on_result(GObject* source, GAsyncResult* res, gpointer data) {
   g_object_unref(v);
 }
 
+void run_hook(GtkPlatform& p, const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string verb, arg;
+  in >> verb >> arg;
+  std::error_code ec;
+  std::filesystem::remove(file, ec);
+  bool done = false;
+  if (verb == "close") {
+    if (auto w = std::static_pointer_cast<GtkHostWindow>(p.window_get(arg))) done = x_request_close(w->gtk_window());
+  } else if (verb == "tray") {
+    done = p.activate_tray_item(arg);
+  }
+  write_out((file.parent_path() / file.stem()).string() + ".out", done ? "true" : "false");
+}
+
 gboolean poll_dir(gpointer data) {
   auto* p = static_cast<GtkPlatform*>(data);
   const char* dir = g_getenv("TIVRA_HOST_EVAL_DIR");
@@ -51,6 +69,10 @@ gboolean poll_dir(gpointer data) {
   if (!dir || !w) return G_SOURCE_CONTINUE;
   std::error_code ec;
   for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+    if (e.path().extension() == ".hook") {
+      run_hook(*p, e.path());
+      continue;
+    }
     if (e.path().extension() != ".js") continue;
     std::ifstream in(e.path());
     std::stringstream body;

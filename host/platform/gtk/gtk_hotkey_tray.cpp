@@ -106,9 +106,27 @@ Status GtkPlatform::tray_build(TraySpec spec) {
     }
     gtk_widget_show_all(menu);
     app_indicator_set_menu(ind, GTK_MENU(menu));
+    tray_menus_.push_back(menu);
     app_indicator_set_status(ind, APP_INDICATOR_STATUS_ACTIVE);
     return Ok();
   });
+}
+
+bool GtkPlatform::activate_tray_item(const std::string& id) {
+  for (GtkWidget* menu : tray_menus_) {
+    GList* items = gtk_container_get_children(GTK_CONTAINER(menu));
+    GtkWidget* found = nullptr;
+    for (GList* it = items; it && !found; it = it->next) {
+      const char* item_id = static_cast<const char*>(g_object_get_data(G_OBJECT(it->data), "tivra-id"));
+      if (item_id && id == item_id && gtk_widget_is_sensitive(GTK_WIDGET(it->data))) found = GTK_WIDGET(it->data);
+    }
+    g_list_free(items);
+    if (found) {
+      gtk_menu_item_activate(GTK_MENU_ITEM(found));
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace tivra::host

@@ -110,6 +110,9 @@ class GtkPlatform : public Platform {
   void deliver_window_event(Window& w, WindowEvent& e);
   void deliver_bridge_call(BridgeCall call);
   bool gui_ready() const { return gui_ready_; }
+  // Activates the tray menu item with this identifier as a click on it would; false when no
+  // tray menu has it. On the event loop.
+  bool activate_tray_item(const std::string& id);
 
  private:
   void init_hotkeys();
@@ -134,6 +137,7 @@ class GtkPlatform : public Platform {
   std::unique_ptr<SingleInstance> instance_;
   std::function<void(std::vector<std::string>, std::string)> on_second_;
   std::list<TraySpec> trays_;
+  std::vector<GtkWidget*> tray_menus_;
 };
 
 template <class T>

@@ -17,7 +17,10 @@ Monitor monitor_record(GdkMonitor* m);
 bool holds_x_focus(GtkWindow* window);
 // Seconds since the user's last input on the X display, when the server can tell.
 std::optional<double> x_idle_seconds();
-// Test hook: runs scripts placed in TIVRA_HOST_EVAL_DIR in window "main" (only when it is set).
+// Sends the window a close request through the X server (WM_DELETE_WINDOW); for tests.
+bool x_request_close(GtkWindow* window);
+// Test hook: runs scripts placed in TIVRA_HOST_EVAL_DIR in window "main", and the requests
+// "close LABEL" and "tray ITEM" placed there (only when the variable is set).
 void start_debug_eval(GtkPlatform& platform);
 
 class GtkHostWindow : public Window, public std::enable_shared_from_this<GtkHostWindow> {

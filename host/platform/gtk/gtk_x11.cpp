@@ -1,6 +1,7 @@
 // Queries that only X11 answers: the input focus (not GTK's idea of the active window: while a
 // global shortcut's key grab is active the X server takes the focus events away from the window
-// that still holds the focus) and the user's idle time.
+// that still holds the focus) and the user's idle time; and, for tests, a close request sent
+// through the X server as a window manager sends it.
 #include <X11/extensions/scrnsaver.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -40,6 +41,23 @@ std::optional<double> x_idle_seconds() {
   if (XScreenSaverQueryInfo(x, DefaultRootWindow(x), info)) out = double(info->idle) / 1000.0;
   XFree(info);
   return out;
+}
+
+bool x_request_close(GtkWindow* window) {
+  GdkWindow* gw = gtk_widget_get_window(GTK_WIDGET(window));
+  GdkDisplay* display = gdk_display_get_default();
+  if (!gw || !GDK_IS_X11_DISPLAY(display)) return false;
+  Display* x = GDK_DISPLAY_XDISPLAY(display);
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = GDK_WINDOW_XID(gw);
+  ev.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
+  ev.xclient.data.l[1] = CurrentTime;
+  bool sent = XSendEvent(x, GDK_WINDOW_XID(gw), False, NoEventMask, &ev) != 0;
+  XFlush(x);
+  return sent;
 }
 
 }  // namespace tivra::host
