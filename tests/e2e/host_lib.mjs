@@ -2,7 +2,7 @@
 // display, a private home and runtime folder, scripts run in the page through the host's test
 // hook, and the X tools (xdotool, xwininfo, xprop, import) to look at and drive the window.
 import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync, renameSync, chmodSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync, renameSync, chmodSync, symlinkSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
@@ -43,6 +43,10 @@ export function session(display) {
   mkdirSync(run);
   chmodSync(run, 0o700);
   mkdirSync(evalDir);
+  // the private data folder keeps the system's MIME database: GTK needs it to read the tray's
+  // picture (and aborts when it cannot read even its own fallback image)
+  mkdirSync(path.join(dir, 'share'));
+  if (existsSync('/usr/share/mime')) symlinkSync('/usr/share/mime', path.join(dir, 'share', 'mime'));
   const env = {
     ...process.env,
     DISPLAY: display,

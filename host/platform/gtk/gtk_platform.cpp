@@ -19,6 +19,7 @@
 #include <iostream>
 
 #include "platform/gtk/gtk_window.h"
+#include "platform/posix/desktop_entry.h"
 #include "update/linux_installer.h"
 
 namespace tivra::host {
@@ -304,18 +305,7 @@ Status GtkPlatform::autostart_enable(const std::vector<std::string>& args) {
   gchar* exe = g_file_read_link("/proc/self/exe", nullptr);
   std::string exec = exe ? exe : args_.at(0);
   g_free(exe);
-  auto quote = [](const std::string& s) {
-    std::string q = "\"";
-    for (char c : s) {
-      if (c == '"' || c == '`' || c == '$' || c == '\\') q += '\\';
-      q += c;
-    }
-    return q + "\"";
-  };
-  std::string line = quote(exec);
-  for (const auto& a : args) line += " " + quote(a);
-  std::string entry = "[Desktop Entry]\nType=Application\nName=티브라\nExec=" + line +
-                      "\nX-GNOME-Autostart-enabled=true\nNoDisplay=false\n";
+  std::string entry = autostart_entry(exec, args, "티브라");
   std::string path = autostart_file(identifier_);
   if (g_mkdir_with_parents((std::string(g_get_user_config_dir()) + "/autostart").c_str(), 0700) != 0)
     return Err{"cannot create the autostart folder"};
