@@ -3,6 +3,7 @@
 
 #include "app/core.h"
 #include "main/browser_env.h"
+#include "main/search_call.h"
 
 namespace tivra::entry {
 namespace {
@@ -15,7 +16,10 @@ Core& core() {
 }
 }  // namespace
 
-std::string call(const std::string& verb, const std::string& argJson) { return core().call(verb, argJson); }
+std::string call(const std::string& verb, const std::string& argJson) {
+  if (verb == "search") return searchCall(core().startup(), argJson);
+  return core().call(verb, argJson);
+}
 
 char* fileBuffer(const std::string& key, size_t n) { return core().startup().fileBuffer(key, n); }
 }  // namespace tivra::entry

@@ -1,0 +1,84 @@
+// Per-keystroke search in WebAssembly under node, beside Fuse.js over the same names: loads DATA_DIR
+// through the page's start-up calls (dictionary and old names included), then types the 1,000
+// recorded keystroke prefixes of search_keystrokes.json (written by build/search_bench) through the
+// core's search call, ROUNDS times; then lets Fuse.js search the same names for the same prefixes.
+// Usage: node bench/search_wasm.mjs DATA_DIR [ROUNDS]
+import { readFileSync, existsSync } from 'node:fs';
+import path from 'node:path';
+import { performance } from 'node:perf_hooks';
+
+const ROOT = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..');
+const WEB_JS = path.join(process.env.TIVRA_WEB || path.join(ROOT, 'build/web'), 'js');
+const DATA = process.argv[2] || process.env.TIVRA_BENCH_DATA || path.join(ROOT, 'build/bench-data');
+const ROUNDS = Number(process.argv[3] || 3);
+
+globalThis.__dirname = WEB_JS + path.sep;
+const { default: createTivra } = await import(path.join(WEB_JS, 'tivra.js'));
+const { wrapCore } = await import(path.join(WEB_JS, 'core.js'));
+const { default: Fuse } = await import('fuse.js');
+const wasmBinary = readFileSync(path.join(WEB_JS, 'tivra.wasm'));
+
+const recorded = path.join(DATA, 'search_keystrokes.json');
+if (!existsSync(recorded)) throw new Error(`${recorded}: missing (run build/search_bench first; scripts/bench does)`);
+const { keystrokes, names } = JSON.parse(readFileSync(recorded, 'utf8'));
+
+const pct = (xs, p) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s[Math.min(s.length - 1, Math.floor(p * s.length))];
+};
+const ms = (x) => `${x.toFixed(3)} ms`;
+
+// The page's start-up: every planned file that exists, then the dictionary and old names.
+const core = wrapCore(await createTivra({ wasmBinary }));
+const plan = core.call('plan', { protocol: 'http:' });
+for (const step of plan.steps)
+  for (const f of step) {
+    const p = path.join(DATA, path.basename(f.path));
+    if (existsSync(p)) core.put(f.key, readFileSync(p));
+  }
+const loaded = core.call('load', { source: 'files' });
+if (loaded.error !== undefined) throw new Error(loaded.error);
+const dictPath = path.join(DATA, 'dict.json');
+if (existsSync(dictPath)) {
+  core.put('dict', readFileSync(dictPath));
+  const extra = path.join(DATA, 'brands_extra.json');
+  if (existsSync(extra)) core.put('oldNames', readFileSync(extra));
+  if (!core.call('setDict').ok) throw new Error('dictionary not taken');
+}
+
+let t = performance.now();
+const first = core.call('search', { q: keystrokes[0] });
+if (first.error !== undefined) throw new Error(first.error);
+const buildMs = performance.now() - t;
+for (const k of keystrokes) core.call('search', { q: k }); // warm: the typo index is built here
+
+const times = [];
+let rows = 0;
+for (let r = 0; r < ROUNDS; r++)
+  for (const k of keystrokes) {
+    t = performance.now();
+    const res = core.call('search', { q: k });
+    times.push(performance.now() - t);
+    rows += res.hits.length;
+  }
+
+// Fuse.js over the same names, the same prefixes, its default fuzzy settings, 14 results.
+t = performance.now();
+const fuse = new Fuse(names, { includeScore: true });
+const fuseBuildMs = performance.now() - t;
+const fuseTimes = [];
+for (const k of keystrokes) {
+  t = performance.now();
+  fuse.search(k, { limit: 14 });
+  fuseTimes.push(performance.now() - t);
+}
+
+const ours50 = pct(times, 0.5), ours99 = pct(times, 0.99);
+const fuse50 = pct(fuseTimes, 0.5), fuse99 = pct(fuseTimes, 0.99);
+console.log(`data: ${DATA} — ${keystrokes.length} keystrokes, ${names.length} names`);
+console.log(`wasm search per keystroke (whole pipeline, JSON answer; ${ROUNDS} rounds): median ${ms(ours50)}, ` +
+  `p99 ${ms(ours99)}, max ${ms(Math.max(...times))}; ${(rows / times.length).toFixed(1)} rows per key; ` +
+  `first call with index build ${ms(buildMs)}`);
+console.log(`Fuse.js per keystroke (same names and prefixes): median ${ms(fuse50)}, p99 ${ms(fuse99)}; ` +
+  `index ${ms(fuseBuildMs)}`);
+console.log(`ratio Fuse.js / wasm search: median ${(fuse50 / ours50).toFixed(1)}x, p99 ${(fuse99 / ours99).toFixed(1)}x`);
