@@ -5,6 +5,7 @@
 
 #include "lib/calc/patient.h"
 #include "lib/calc/renal.h"
+#include "lib/integrity.h"
 #include "lib/json.h"
 #include "lib/label.h"
 #include "lib/label_table.h"
@@ -43,6 +44,7 @@ RxPatient patientOf(const rapidjson::Value* v) {
 struct RxData {
   std::unique_ptr<RenalIndex> renal;
   std::shared_ptr<const Labels> labels;
+  IntegrityPatterns integrity;
 };
 const RxData& rxData(Context& ctx) {
   static const void* owner = nullptr;
@@ -52,6 +54,7 @@ const RxData& rxData(Context& ctx) {
     data = RxData{};
     if (d.renal)
       if (auto file = readRenalFile(*d.renal)) data.renal = std::make_unique<RenalIndex>(std::move(*file));
+    data.integrity = readIntegrity(d.integrity);
     if (d.labels) data.labels = Labels::fromText(std::shared_ptr<const std::string>(ctx.data, &*d.labels));
     owner = ctx.data.get();
   }
@@ -68,6 +71,7 @@ RxContext contextOf(const RxData& data) {
     return autoPickProduct(drug, o);
   };
   renalContext(ctx, data.renal.get());
+  ctx.integrity = &data.integrity;
   if (auto labels = data.labels) {
     ctx.tables = [labels](const Drug& drug, const Product* product) {
       std::vector<LabelTable> out;

@@ -1,12 +1,14 @@
 // The high-alert check of a prescription line (see highalert.h).
 #include "lib/rx/highalert.h"
 
+#include "lib/integrity.h"
+
 namespace tivra {
 
-// SEAM: the safety table's highAlertMissing is called here once it is on main.
-std::vector<std::string> rxHighAlertMissing(const Drug&, const Regimen&, const IntegrityPatterns* integrity) {
+std::vector<std::string> rxHighAlertMissing(const Drug& drug, const Regimen& regimen,
+                                            const IntegrityPatterns* integrity) {
   if (!integrity) return {};
-  return {};
+  return highAlertMissing(drug, regimen, *integrity);
 }
 
 }  // namespace tivra
