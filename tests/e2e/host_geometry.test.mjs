@@ -1,7 +1,8 @@
 // The real desktop host under Xvfb: window geometry, the native commands and the tray. A close
 // request hides the window; set_cols 2 then 1 keeps the right edge; a saved position off screen
 // gives the bottom-right placement by the saved size; autostart_set writes and removes the XDG
-// entry; the tray menu's items show the window and end the program with exit code 0. The bare X
+// entry; the tray's picture is the 16-pixel one at scale 1; the tray menu's items show the window
+// and end the program with exit code 0. The bare X
 // server has no window manager (no frames, the work area is the whole screen) and no
 // status-notifier host, so the close request and the tray items go through the host's test hook.
 import { after, before, test } from 'node:test';
@@ -144,6 +145,10 @@ test('the tray menu: "show" shows the hidden window, "quit" ends the program wit
     const win = await s.window();
     await s.pageReady();
     assert.equal(s.mapState(win), 'IsUnMapped');
+    // the picture handed to the indicator: 16 pixels at scale 1, with its alpha channel
+    const png = readFileSync(path.join(s.env.XDG_RUNTIME_DIR, ID, 'tray-main.png'));
+    assert.equal(png.subarray(1, 4).toString(), 'PNG');
+    assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20), png[25]], [16, 16, 6]);
     assert.equal(await hook(s, 'tray show'), true);
     await waitFor('the tray item to show the window', () => s.mapState(win) === 'IsViewable');
     assert.equal(await hook(s, 'tray no-such-item'), false);

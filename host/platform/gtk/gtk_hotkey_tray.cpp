@@ -84,6 +84,13 @@ Status GtkPlatform::tray_build(TraySpec spec) {
       have_icon = pb && gdk_pixbuf_save(pb, path.c_str(), "png", nullptr, nullptr);
       if (pb) g_object_unref(pb);
     }
+    // GTK aborts the process when neither the picture nor its own fallback image can be read
+    // (a system without the MIME database reads no PNG at all): refuse the icon instead
+    if (have_icon) {
+      GdkPixbuf* back = gdk_pixbuf_new_from_file(path.c_str(), nullptr);
+      if (!back) return Err{"the tray icon could not be made: the system reads no PNG picture"};
+      g_object_unref(back);
+    }
     AppIndicator* ind = app_indicator_new(spec.id.c_str(), have_icon ? name.c_str() : "",
                                           APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
     if (!ind) return Err{"the tray icon could not be made"};
