@@ -311,11 +311,7 @@ std::vector<std::pair<size_t, const Product*>> setFamilyPicks(
   auto eff = effectivePatient(set, patient);
   if (!eff) return out;
   const RxPatient& p = *eff;
-  DosePatient dp;
-  dp.ageMonths = p.ageMonths;
-  if (!p.weightEstimated) dp.weightKg = p.weightKg;
-  dp.weightUnknown = p.weightUnknown;
-  dp.adult = p.adult;
+  const DosePatient dp = rxDosePatient(p);
   std::map<std::string, const Product*> used;
   for (const auto& [key, members] : groupsOf(preparedItems(set, drugs, p))) {
     for (const auto& m : members) {

@@ -33,15 +33,6 @@ RxLineBuild blockedBuild(const Drug& drug, std::string why, std::optional<RenalR
   return b;
 }
 
-DosePatient dosePatientOf(const RxPatient& p) {
-  DosePatient d;
-  d.ageMonths = p.ageMonths;
-  if (!p.weightEstimated) d.weightKg = p.weightKg;
-  d.weightUnknown = p.weightUnknown;
-  d.adult = p.adult;
-  return d;
-}
-
 // The epinephrine view in place of the amount, with millilitre steps of both concentrations.
 void applyEpi(RxLine& line, const std::string& kind, Pair mgPair) {
   EpiView view = epiView(kind, mgPair);
@@ -87,6 +78,15 @@ std::string capThenText(const std::string& then, double renalMax) {
 }  // namespace
 
 bool isInjDrug(const Drug& drug) { return drug.id.rfind("inj_", 0) == 0; }
+
+DosePatient rxDosePatient(const RxPatient& p) {
+  DosePatient d;
+  d.ageMonths = p.ageMonths;
+  if (!p.weightEstimated) d.weightKg = p.weightKg;
+  d.weightUnknown = p.weightUnknown;
+  d.adult = p.adult;
+  return d;
+}
 
 RenalPatient renalPatientOf(const RxPatient& p) {
   RenalPatient r;
@@ -162,12 +162,7 @@ const Product* titrationMaintenanceProduct(const Drug& drug, const Regimen& r, c
   const Product* p = pick(drug, step, patient, first);
   if (!p || p == first || !isSolidOral(*p) || p->item_seq == first->item_seq) return nullptr;
   if (isSustainedRelease(*p) != isSustainedRelease(*first)) return nullptr;
-  DosePatient dp;
-  dp.ageMonths = patient.ageMonths;
-  if (!patient.weightEstimated) dp.weightKg = patient.weightKg;
-  dp.weightUnknown = patient.weightUnknown;
-  dp.adult = patient.adult;
-  DoseLine d = computeDrugDose(drug, step, dp, p);
+  DoseLine d = computeDrugDose(drug, step, rxDosePatient(patient), p);
   if (d.blocked || !d.tabletsPerDose) return nullptr;
   if (std::fabs(d.tabletsPerDose->first - 1) > 1e-9 || std::fabs(d.tabletsPerDose->second - 1) > 1e-9) return nullptr;
   return p;
@@ -206,7 +201,7 @@ RxLineBuild lineFor(const Drug& drug, const Regimen& r0, const RxPatient& patien
   // 6. The dose line of the (first titration step of the) regimen.
   Regimen body = r.titration.empty() ? r : titrationRegimen(r, r.titration.front(), true);
   body = regimenAtAge(body, patient.ageMonths);
-  DoseLine dose = computeDrugDose(drug, body, dosePatientOf(patient), product);
+  DoseLine dose = computeDrugDose(drug, body, rxDosePatient(patient), product);
   if (dose.blocked) return blockedBuild(drug, *dose.blocked);
 
   // 7. The line record.

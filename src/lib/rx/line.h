@@ -40,5 +40,7 @@ bool isInjDrug(const Drug& drug);
 void renalContext(RxContext& ctx, const RenalIndex* index);
 // The patient as the kidney rules read it.
 RenalPatient renalPatientOf(const RxPatient& patient);
+// The patient of a dose line: the measured weight only (an estimate is dropped), age, adult defaults.
+DosePatient rxDosePatient(const RxPatient& patient);
 
 }  // namespace tivra

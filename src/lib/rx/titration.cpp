@@ -5,6 +5,7 @@
 #include "lib/calc/regimen.h"
 #include "lib/rx/amount.h"
 #include "lib/rx/freq.h"
+#include "lib/rx/line.h"
 #include "lib/rx/words.h"
 
 namespace tivra {
@@ -26,11 +27,7 @@ std::optional<std::string> titrationThen(const Drug& drug, const Regimen& r, con
                                          const Product* product, const Product* maintenance, Pair firstMg) {
   std::vector<std::string> parts;
   std::optional<Pair> prev = firstMg;
-  DosePatient dp;
-  dp.ageMonths = patient.ageMonths;
-  if (!patient.weightEstimated) dp.weightKg = patient.weightKg;
-  dp.weightUnknown = patient.weightUnknown;
-  dp.adult = patient.adult;
+  const DosePatient dp = rxDosePatient(patient);
   for (size_t i = 1; i < r.titration.size(); ++i) {
     const TitrationStep& step = r.titration[i];
     auto when = titrationWhen(r.titration, i);

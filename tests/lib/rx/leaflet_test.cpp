@@ -14,14 +14,7 @@ using std::string;
 
 namespace {
 RxLine line(const string& product, const string& amount, const string& freq) {
-  RxLine l;
-  l.drugId = "ibuprofen";
-  l.drug = "이부프로펜";
-  l.product = product;
-  l.route = "PO";
-  l.amount = amount;
-  l.freq = freq;
-  return l;
+  return rxLine(product, amount, freq, "ibuprofen", "이부프로펜");
 }
 const std::vector<Drug>& drugs() {
   static const std::vector<Drug> d = {drugJson(R"j({"id": "ibuprofen", "class": "비스테로이드성 소염진통제 (NSAID)"})j")};

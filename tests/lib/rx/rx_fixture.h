@@ -22,4 +22,17 @@ inline RxLine lineOf(const Drug& d, const RxPatient& p, const RxContext& ctx = f
   return rxLineFor(d, d.regimens.front(), p, ctx, o);
 }
 
+// A computed oral line written by hand, for the text tests.
+inline RxLine rxLine(const std::string& product, const std::string& amount, const std::string& freq,
+                     const std::string& drugId = "x", const std::string& drug = "엑스") {
+  RxLine l;
+  l.drugId = drugId;
+  l.drug = drug;
+  l.product = product;
+  l.route = "PO";
+  l.amount = amount;
+  l.freq = freq;
+  return l;
+}
+
 }  // namespace tivra::test

@@ -6,20 +6,12 @@
 #include "rx_fixture.h"
 
 using namespace tivra;
+using namespace tivra::test;
 using std::nullopt;
 using std::string;
 
 namespace {
-RxLine tab(const string& product, const string& amount, const string& freq) {
-  RxLine l;
-  l.drugId = "x";
-  l.drug = "엑스";
-  l.product = product;
-  l.route = "PO";
-  l.amount = amount;
-  l.freq = freq;
-  return l;
-}
+RxLine tab(const string& product, const string& amount, const string& freq) { return rxLine(product, amount, freq); }
 RenalResult applied(const string& action, const string& kind, double value) {
   RenalResult r;
   r.applies = true;
