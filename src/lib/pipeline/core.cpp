@@ -41,12 +41,7 @@ std::optional<Hit> SearchPipeline::resolve(const std::string& key) const {
   if (!go) return std::nullopt;
   const IndexEntry* e = env_.index.entry(go->kind, go->id);
   if (!e) return std::nullopt;
-  Hit h;
-  h.kind = e->kind;
-  h.id = e->id;
-  h.title = e->title;
-  h.subtitle = e->subtitle;
-  h.ref = e->ref;
+  Hit h = hitOf(*e);
   return h;
 }
 

@@ -51,6 +51,21 @@ std::vector<Hit> needArrange(const std::string& name, const std::optional<std::s
 
 constexpr std::string_view NEED = "NEED:";
 
+// The owner's row pinned first with at least top + 1, then the rows without its plain row.
+void ownerFirst(Hit o, double top, std::vector<Hit>& rows, std::vector<Hit>& out) {
+  o.score = std::max(o.score, top + 1);
+  o.pin = true;
+  out.push_back(o);
+  bool removed = false;
+  for (Hit& h : rows) {
+    if (!removed && h.kind == o.kind && h.id == o.id && !h.productSeq) {
+      removed = true;
+      continue;
+    }
+    out.push_back(std::move(h));
+  }
+}
+
 }  // namespace
 
 std::vector<Hit> QueryRules::pin(const std::string& owner, const std::optional<std::string>& after, std::vector<Hit> hits,
@@ -71,18 +86,7 @@ std::vector<Hit> QueryRules::pin(const std::string& owner, const std::optional<s
     for (Hit& h : others) out.push_back(std::move(h));
     return out;
   }
-  Hit o = *row;
-  o.score = std::max(o.score, top + 1);
-  o.pin = true;
-  out.push_back(o);
-  bool removed = false;
-  for (Hit& h : others) {
-    if (!removed && h.kind == o.kind && h.id == o.id && !h.productSeq) {
-      removed = true;
-      continue;
-    }
-    out.push_back(std::move(h));
-  }
+  ownerFirst(*row, top, others, out);
   return out;
 }
 
@@ -101,18 +105,8 @@ std::vector<Hit> QueryRules::order(std::string_view raw, std::vector<Hit> hits, 
     }
     std::optional<Hit> row = screenRow(r->owner, hits, resolve);
     if (!row) continue;
-    Hit o = *row;
-    o.score = std::max(o.score, top + 1);
-    o.pin = true;
-    std::vector<Hit> out{o};
-    bool removed = false;
-    for (Hit& h : hits) {
-      if (!removed && h.kind == o.kind && h.id == o.id && !h.productSeq) {
-        removed = true;
-        continue;
-      }
-      out.push_back(std::move(h));
-    }
+    std::vector<Hit> out;
+    ownerFirst(*row, top, hits, out);
     hits = std::move(out);
     break;
   }

@@ -214,6 +214,32 @@ void dictProductKeys(const DictEntry& e, std::vector<ProductKey>& out) {
   }
 }
 
+Hit hitOf(const IndexEntry& e, double score) {
+  Hit h;
+  h.kind = e.kind;
+  h.id = e.id;
+  h.score = score;
+  h.title = e.title;
+  h.subtitle = e.subtitle;
+  h.ref = e.ref;
+  h.local = e.local;
+  h.old = e.old;
+  return h;
+}
+
+Hit hitOf(const ProductKey& k, double score) {
+  Hit h;
+  h.kind = k.kind;
+  h.id = k.id;
+  h.score = score;
+  h.title = k.display;
+  h.subtitle = k.sub;
+  h.ref = k.ref;
+  h.field = 1;
+  h.productSeq = k.seq;
+  return h;
+}
+
 void Corpus::addEntry(IndexEntry e) {
   uint32_t idx = static_cast<uint32_t>(entries.size());
   for (size_t i = 0; i < e.aliases.size(); ++i)

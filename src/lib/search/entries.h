@@ -67,6 +67,11 @@ IndexEntry drugEntry(const Drug& d);
 IndexEntry supplyEntry(const Supply& s);
 IndexEntry dictEntry(const DictEntry& e);
 
+// A row for an entry (kind, id, score, row texts, target, local use, old name) or for a product
+// name (kind, id, target, product, field 1, display name over the drug's name).
+Hit hitOf(const IndexEntry& e, double score = 0);
+Hit hitOf(const ProductKey& k, double score = 0);
+
 // The initial-consonant forms of the entry's names that hold a consonant letter.
 void fillCho(IndexEntry& e);
 

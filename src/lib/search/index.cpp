@@ -162,13 +162,7 @@ std::vector<Hit> SearchIndex::search(const ParsedQuery& pq, size_t limit) const 
       rows.erase(it);
       rows.insert(rows.begin(), std::move(h));
     } else {
-      Hit h;
-      h.kind = e.kind;
-      h.id = e.id;
-      h.score = 9999;
-      h.title = e.title;
-      h.subtitle = e.subtitle;
-      h.ref = e.ref;
+      Hit h = hitOf(e, 9999);
       h.field = 0;
       h.exact = true;
       rows.insert(rows.begin(), std::move(h));

@@ -222,17 +222,9 @@ std::vector<Hit> SearchIndex::PassSpec::entryRows() const {
       if (en.kind == "set") s += 2;
       if (isDrug) s += 1;
     }
-    Hit h;
-    h.kind = en.kind;
-    h.id = en.id;
-    h.score = s;
-    h.title = en.title;
-    h.subtitle = en.subtitle;
-    h.ref = en.ref;
+    Hit h = hitOf(en, s);
     if (field[e] < NO_FIELD) h.field = field[e];
     h.exact = exact;
-    h.local = en.local;
-    h.old = en.old;
     h.ageNote = ageTag(en.ref);
     rows.push_back(std::move(h));
   }

@@ -116,15 +116,7 @@ std::vector<Hit> SearchIndex::PassSpec::productRows() const {
         if (m == g.members.end()) g.members.push_back({p, s + bonus});
         continue;
       }
-      Hit h;
-      h.kind = pk.kind;
-      h.id = pk.id;
-      h.ref = pk.ref;
-      h.productSeq = pk.seq;
-      h.field = 1;
-      h.title = pk.display;
-      h.subtitle = pk.sub;
-      h.score = s;
+      Hit h = hitOf(pk, s);
       if (pk.kind == "dict" && !k.cho) {
         if (single && pk.stem == t && s0 < 9) {
           h.score += 2;
@@ -164,20 +156,11 @@ std::vector<Hit> SearchIndex::PassSpec::productRows() const {
       if (!seen) chips.push_back({pk.seq, label});
     }
     const ProductKey& first = c.products[ranked.front().second.p];
-    Hit h;
-    h.kind = "drug";
-    h.id = first.id;
-    h.ref = first.ref;
-    h.score = g.score;
-    h.field = 1;
-    h.productSeq = first.seq;
-    h.subtitle = first.sub;
+    Hit h = hitOf(first, g.score);
     h.exact = g.exact;
     if (chips.size() >= 2) {
       h.title = titleFor(first.display, g.prefix);
       h.forms = std::move(chips);
-    } else {
-      h.title = first.display;
     }
     rows.push_back(std::move(h));
   }
