@@ -1,10 +1,10 @@
 // The real desktop host under Xvfb: window geometry, the native commands and the tray. A close
-// request hides the window; set_cols 2 then 1 keeps the right edge; a saved position off screen
-// gives the bottom-right placement by the saved size; autostart_set writes and removes the XDG
-// entry; the tray's picture is the 16-pixel one at scale 1; the tray menu's items show the window
-// and end the program with exit code 0. The bare X
-// server has no window manager (no frames, the work area is the whole screen) and no
-// status-notifier host, so the close request and the tray items go through the host's test hook.
+// request hides the window; set_cols 2 then 1 keeps the right edge, at GDK's scales 1 and 2; a
+// saved position off screen gives the bottom-right placement by the saved size; autostart_set
+// writes and removes the XDG entry; the tray's picture is the 16-pixel one at scale 1; the tray
+// menu's items show the window and end the program with exit code 0. The bare X server has no
+// window manager (no frames, the work area is the whole screen) and no status-notifier host, so
+// the close request and the tray items go through the host's test hook.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, renameSync, writeFileSync } from 'node:fs';
@@ -74,24 +74,30 @@ test('a close request hides the window and saves its geometry; the process goes 
   }
 });
 
-test('set_cols 2 then 1 keeps the right edge; a refused argument changes nothing', { skip: !ready && 'no host build' }, async () => {
-  const s = session(display.display);
-  try {
-    const { win } = await startVisible(s);
-    const start = await settle(s, win, { width: 380 }, 'one column');
-    const right = start.x + start.width;
-    assert.deepEqual(await invoke(s, 'set_cols', { cols: 2 }), { ok: true, value: null });
-    const two = await settle(s, win, { width: 840, x: right - 840, y: start.y }, 'two columns');
-    assert.equal(two.height, start.height);
-    const refused = await invoke(s, 'set_cols', { cols: '1' });
-    assert.equal(refused.ok, false);
-    assert.match(refused.error, /cols/);
-    await sleep(300);
-    assert.equal(s.geometry(win).width, 840, 'a refused argument leaves the window');
-    assert.deepEqual(await invoke(s, 'set_cols', { cols: 1 }), { ok: true, value: null });
-    await settle(s, win, { width: 380, x: right - 380, y: start.y }, 'one column again');
-  } finally {
-    await s.stop();
+test('set_cols 2 then 1 keeps the right edge at scales 1 and 2; a refused argument changes nothing', { skip: !ready && 'no host build' }, async () => {
+  for (const scale of [1, 2]) {
+    const s = session(display.display);
+    if (scale !== 1) s.env.GDK_SCALE = String(scale);
+    try {
+      const { win } = await startVisible(s);
+      // physical pixels: the default size and the margin both at the monitor's scale
+      const [w1, w2, h] = [380 * scale, 840 * scale, 640 * scale];
+      const start = await settle(s, win, {
+        x: SCREEN.width - (w1 + 16 * scale) - 2, y: Math.max(0, SCREEN.height - (h + 16 * scale) - 2), width: w1, height: h,
+      }, `one column at scale ${scale}`);
+      const right = start.x + start.width;
+      assert.deepEqual(await invoke(s, 'set_cols', { cols: 2 }), { ok: true, value: null });
+      await settle(s, win, { width: w2, x: right - w2, y: start.y, height: h }, `two columns at scale ${scale}`);
+      const refused = await invoke(s, 'set_cols', { cols: '1' });
+      assert.equal(refused.ok, false);
+      assert.match(refused.error, /cols/);
+      await sleep(300);
+      assert.equal(s.geometry(win).width, w2, 'a refused argument leaves the window');
+      assert.deepEqual(await invoke(s, 'set_cols', { cols: 1 }), { ok: true, value: null });
+      await settle(s, win, { width: w1, x: right - w1, y: start.y, height: h }, `one column again at scale ${scale}`);
+    } finally {
+      await s.stop();
+    }
   }
 });
 
