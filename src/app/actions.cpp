@@ -2,6 +2,9 @@
 // fields and opened or closed folds.
 #include "app/app.h"
 
+#include <cmath>
+
+#include "lib/json.h"
 #include "lib/jsnum.h"
 #include "lib/jstrim.h"
 
@@ -40,8 +43,33 @@ void App::onClick(const P::Event& e) {
     clearPatient();
     return;
   }
+  if (const P::Node* n = e.closest("close")) {
+    bool self = &e.path.front() == n || n->hasClass("icon-btn");
+    bool outside = true;
+    for (const P::Node& p : e.path) outside = outside && !p.hasClass("modal");
+    if (self || outside) {
+      state_.picker.reset();
+      state_.settings = false;
+      render();
+      return;
+    }
+  }
   if (e.closest("clear")) {
     clearAll();
+    return;
+  }
+  if (e.closest("moreTools")) {
+    toolsOpen_ = !toolsOpen_;
+    renderDetail();
+    return;
+  }
+  if (e.closest("askWeight") || e.closest("askAge")) {
+    bool weight = e.closest("askWeight") != nullptr;
+    (weight ? askWeight_ : askAge_) = true;
+    renderDetail();
+    std::string sel = weight ? "#detail input[data-weight-input]" : "#detail input[data-age-input]";
+    effect(P::scroll(sel, "center"));
+    effect(P::focus(sel, false));
     return;
   }
   if (const P::Node* n = e.closest("open")) {
@@ -64,6 +92,64 @@ void App::onClick(const P::Event& e) {
       return;
     }
     open(a->kind, a->id, a->seq);
+    return;
+  }
+  if (const P::Node* n = e.closest("sex")) {
+    const std::string& sex = *n->attr("sex");
+    if (sex == "F" || sex == "M") patient_.sex = patient_.sex == std::optional<std::string>(sex) ? std::nullopt : std::optional(sex);
+    render();
+    return;
+  }
+  if (e.closest("renalClear")) {
+    state_.renal.scr.reset();
+    state_.renal.egfr.reset();
+    state_.renal.crcl.reset();
+    state_.renal.dialysis = false;
+    render();
+    return;
+  }
+  if (const P::Node* n = e.closest("renalExample")) {
+    double gfr = jsNumber(*n->attr("renalExample"));
+    if (std::isfinite(gfr)) state_.renal.egfr = gfr;
+    state_.renal.open = true;
+    render();
+    return;
+  }
+  if (const P::Node* n = e.closest("hotkey")) {
+    const std::string& id = *n->attr("hotkey");
+    askHost("setHotkey", "[" + json::quote(id) + "]", "setHotkey:" + id);
+    return;
+  }
+  if (const P::Node* n = e.closest("step")) {
+    const std::string& v = *n->attr("step");
+    size_t c = v.rfind(':');
+    double step = c == std::string::npos ? NAN : jsNumber(v.substr(c + 1));
+    if (std::isfinite(step) && step >= 0) state_.step[v.substr(0, c)] = static_cast<int>(step);
+    render();
+    return;
+  }
+  if (const P::Node* n = e.closest("pat")) {
+    const std::string& side = *n->attr("pat");
+    if (!state_.pat.erase(side)) state_.pat.insert(side);
+    render();
+    return;
+  }
+  if (const P::Node* n = e.closest("weight")) {
+    double kg = jsNumber(*n->attr("weight"));
+    if (kg > 0 && std::isfinite(kg)) patient_.weightKg = kg;
+    render();
+    return;
+  }
+  if (const P::Node* n = e.closest("age")) {
+    double months = jsNumber(*n->attr("age"));
+    if (months >= 0 && std::isfinite(months)) patient_.ageMonths = static_cast<int>(months);
+    render();
+    return;
+  }
+  if (const P::Node* n = e.closest("v2Goto")) {
+    std::string q = *n->attr("v2Goto");
+    putBox(q);
+    setQuery(q);
     return;
   }
   if (const P::Node* n = e.closest("example")) {
@@ -97,6 +183,17 @@ void App::onClick(const P::Event& e) {
     copyCurrent();
     return;
   }
+  if (const P::Node* n = e.closest("days")) {
+    double days = jsNumber(*n->attr("days"));
+    if (std::isfinite(days)) state_.rxDays = state_.rxDays == std::optional<double>(days) ? std::nullopt : std::optional(days);
+    render();
+    return;
+  }
+  if (e.closest("settings")) {
+    state_.settings = true;
+    render();
+    return;
+  }
   if (e.closest("home")) {
     putBox("");
     state_.view.reset();
@@ -104,9 +201,65 @@ void App::onClick(const P::Event& e) {
     effect(P::focus("#q", false));
     return;
   }
+  if (e.closest("showAll")) {
+    state_.showAllProducts = !state_.showAllProducts;
+    render();
+    return;
+  }
+  if (e.closest("showRegs")) {
+    state_.showAllRegs = true;
+    render();
+    return;
+  }
+  if (const P::Node* n = e.closest("toc")) {
+    effect(P::scroll("#detail #sec-" + *n->attr("toc"), "start"));
+    return;
+  }
+  if (e.closest("sideList")) {
+    sideList_ = true;
+    render();
+    return;
+  }
+  if (const P::Node* n = e.closest("srcRef")) {
+    frame_.prevent = true;
+    std::string sel = "#detail #src-" + *n->attr("srcRef");
+    effect(P::scroll(sel, "center", true));
+    effect(P::restartClass(sel, "flash"));
+    return;
+  }
+  if (const P::Node* n = e.closest("themeSet")) {
+    const std::string& t = *n->attr("themeSet");
+    prefs_.theme = t == "light" || t == "dark" ? t : "system";
+    savePrefs(env_.storage, prefs_);
+    frame_.attrs.push_back({":root", {"data-theme", prefs_.theme == "system" ? std::nullopt : std::optional(prefs_.theme)}});
+    render();
+    return;
+  }
 }
 
-void App::onChange(const P::Event&) {}
+void App::onChange(const P::Event& e) {
+  const P::Node* t = e.target();
+  if (!t) return;
+  if (t->attr("clipsearch")) {
+    prefs_.clipSearch = e.checked;
+    savePrefs(env_.storage, prefs_);
+    effect(P::host("setClipboardSearch", e.checked ? "[true]" : "[false]", std::nullopt));
+    toast(e.checked ? "단축키를 누를 때 클립보드 글자로 검색합니다 (그 순간 한 번만 읽음)" : "클립보드로 검색하지 않습니다");
+    return;
+  }
+  if (t->attr("lactating") || t->attr("pregnant")) {
+    bool preg = t->attr("pregnant") != nullptr;
+    (preg ? patient_.pregnant : patient_.lactating) = e.checked;
+    (preg ? state_.pregnant : state_.lactating) = e.checked ? std::optional<bool>(true) : std::nullopt;
+    render();
+    return;
+  }
+  if (t->attr("dialysis")) {
+    state_.renal.dialysis = e.checked;
+    render();
+    return;
+  }
+}
 
 void App::onInput(const P::Event& e) {
   const P::Node* t = e.target();
@@ -118,7 +271,19 @@ void App::onInput(const P::Event& e) {
 
 void App::onToggle(const P::Event& e) {
   const P::Node* t = e.target();
-  if (t && t->attr("dictFold")) dictOpen_ = e.open;
+  if (!t) return;
+  if (t->attr("dictFold")) {
+    dictOpen_ = e.open;
+    return;
+  }
+  // A fold of the open screen keeps its state across redraws.
+  bool inDetail = false;
+  for (const P::Node& n : e.path) inDetail = inDetail || n.id == "detail";
+  const std::string* key = t->attr("key");
+  std::string k = key ? *key : t->id;
+  if (!inDetail || k.empty()) return;
+  if (e.open) openSecs_.insert(k);
+  else openSecs_.erase(k);
 }
 
 }  // namespace tivra

@@ -58,9 +58,9 @@ P::Frame App::start() {
   frame_.classes.push_back({"app", {"desktop", flags_.desktop}});
   if (prefs_.theme != "system") frame_.attrs.push_back({":root", {"data-theme", prefs_.theme}});
   if (flags_.desktop) {
-    effect(P::host("appChannel", "[]", nextReq_++));
+    askHost("appChannel", "[]", "channel");
     effect(P::host("setClipboardSearch", prefs_.clipSearch ? "[true]" : "[false]", std::nullopt));
-    effect(P::host("getHotkey", "[]", nextReq_++));
+    askHost("getHotkey", "[]", "hotkey");
   }
   if (!flags_.coarse) effect(P::focus("#q", false));
   render();
@@ -195,6 +195,8 @@ void App::open(const std::string& kind, const std::string& id, const std::option
   }
   state_.view = View{kind, id};
   openedText_ = box_;
+  toolsOpen_ = askWeight_ = askAge_ = sideList_ = false;
+  openSecs_.clear();
   openHits_ = blank(state_.query) ? std::vector<Hit>{} : state_.hits;
   state_.showAllProducts = false;
   state_.showAllRegs = false;
@@ -279,11 +281,12 @@ P::Frame App::setLabels(std::shared_ptr<const Labels> labels) {
 
 // ---- Drawing -------------------------------------------------------------------------------
 
-void App::region(const std::string& id, std::string html, const std::string& mode) {
+bool App::region(const std::string& id, std::string html, const std::string& mode) {
   auto it = drawn_.find(id);
-  if (it != drawn_.end() && it->second == html) return;
+  if (it != drawn_.end() && it->second == html) return false;
   drawn_[id] = html;
   frame_.regions.push_back({id, std::move(html), mode});
+  return true;
 }
 
 void App::render() {
@@ -340,10 +343,55 @@ P::Frame App::handle(const P::Event& e) {
   else if (e.type == "copy") onCopyEvent(e);
   else if (e.type == "copied") onCopied(e);
   else if (e.type == "timer") onTimer(e.name);
+  else if (e.type == "host") onHost(e);
   else if (e.type == "shown") {
     if (!flags_.coarse) effect(P::focus("#q", true));
   }
   return take();
+}
+
+void App::askHost(const std::string& op, const std::string& argsJson, const std::string& purpose) {
+  long req = nextReq_++;
+  hostWaits_[req] = purpose;
+  effect(P::host(op, argsJson, req));
+}
+
+void App::onHost(const P::Event& e) {
+  auto it = hostWaits_.find(e.req);
+  if (it == hostWaits_.end()) return;
+  std::string purpose = it->second;
+  hostWaits_.erase(it);
+  rapidjson::Document v;
+  json::parse(e.valueJson, v);
+  std::optional<std::string> text = v.IsString() ? std::optional<std::string>(v.GetString()) : std::nullopt;
+  if (purpose == "channel") {
+    channel_ = e.ok && text == std::optional<std::string>("store") ? "store" : "web";
+  } else if (purpose == "hotkey") {
+    if (e.ok && text && hotkeyLabel(*text)) hotkey_ = text;
+  } else if (purpose.rfind("setHotkey:", 0) == 0) {
+    std::string id = purpose.substr(10);
+    if (e.ok && v.IsBool() && v.GetBool()) {
+      hotkey_ = id;
+      toast("단축키를 " + hotkeyLabel(id).value_or(id) + " 로 바꿨습니다");
+    } else {
+      toast("그 조합은 다른 프로그램이 쓰고 있습니다 — 전 단축키 그대로");
+    }
+  }
+}
+
+bool App::hasPtNow() const { return patient_.weightKg || patient_.ageMonths || patient_.ageDays; }
+
+std::vector<Hit> App::searchWithTerms(const ParsedQuery& pq) {
+  std::vector<Hit> rows = search_->pipeline().search(pq);
+  state_.terms = search_->pipeline().lastTerms();
+  return rows;
+}
+
+std::optional<std::string> hotkeyLabel(std::string_view id) {
+  if (id == "ctrl+space") return "Ctrl+Space";
+  if (id == "ctrl+shift+space") return "Ctrl+Shift+Space";
+  if (id == "alt+space") return "Alt+Space";
+  return std::nullopt;
 }
 
 bool weakTop(const std::vector<Hit>& hits) {

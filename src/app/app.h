@@ -93,6 +93,12 @@ class App {
   // The row the detail region shows: the selected row while a query is typed, else the open screen.
   std::optional<View> current() const;
   double lastSearchMs() const { return lastSearchMs_; }
+  const std::string& channel() const { return channel_; }
+  const std::optional<std::string>& hotkey() const { return hotkey_; }
+  // The remaining patient has a weight or an age.
+  bool hasPtNow() const;
+  // Only the search stage on a parsed query; its colloquial words go into the state.
+  std::vector<Hit> searchWithTerms(const ParsedQuery& pq);
 
  private:
   friend struct AppKeys;
@@ -121,6 +127,9 @@ class App {
   void onCopyEvent(const protocol::Event& e);
   void onCopied(const protocol::Event& e);
   void onTimer(const std::string& name);
+  void onHost(const protocol::Event& e);
+  // A host-bridge call whose answer comes back as a "host" event.
+  void askHost(const std::string& op, const std::string& argsJson, const std::string& purpose);
   // Copy routine and gate.
   enum class After { None, ClearAndHide };
   bool copyGate(const std::string& text);
@@ -132,7 +141,8 @@ class App {
   void renderDetail();
   void renderStatus();
   void toast(const std::string& msg);
-  void region(const std::string& id, std::string html, const std::string& mode = "");
+  // Queues the region's new HTML unless it is what was last sent; answers whether it was queued.
+  bool region(const std::string& id, std::string html, const std::string& mode = "");
   void effect(protocol::Effect e) { frame_.effects.push_back(std::move(e)); }
   std::optional<GraySlot> graySlot() const;
   std::string grayLineHtml() const;
@@ -180,6 +190,12 @@ class App {
   double lastSearchMs_ = 0;
   std::string lastViewKey_;
 
+  std::string channel_ = "web";        // install channel, "web" until the host answers
+  std::optional<std::string> hotkey_;  // the desktop hot key's id, once the host told it
+  std::map<long, std::string> hostWaits_;  // request id -> what the answer is for
+  std::set<std::string> openSecs_;     // expanded sections of the open screen (data-key or id)
+  bool toolsOpen_ = false, askWeight_ = false, askAge_ = false, sideList_ = false;
+
   // Copies waiting for their outcome.
   long nextReq_ = 1;
   struct PendingCopy {
@@ -196,6 +212,8 @@ class App {
 // True when there is a first row and its score is below 8, or a second row, a first score below 12
 // and a lead of less than 2.
 bool weakTop(const std::vector<Hit>& hits);
+// The label of a desktop hot-key id ("ctrl+space" -> "Ctrl+Space"); none for another id.
+std::optional<std::string> hotkeyLabel(std::string_view id);
 // One or two Hangul initial consonants (ㄱ to ㅎ) only.
 bool bareInitials(std::string_view trimmed);
 

@@ -142,7 +142,7 @@ std::optional<Event> readEvent(std::string_view text) {
   e.name = json::str(d, type == std::optional<std::string>("focus") ? "what" : "name").value_or("");
   e.req = static_cast<long>(json::integer(d, "req").value_or(0));
   e.ok = json::isTrue(d, "ok");
-  if (const auto* v = json::get(d, "value"); v && !v->IsString()) e.valueJson = json::write(*v);
+  if (const auto* v = json::get(d, "value")) e.valueJson = json::write(*v);
   e.hotkey = json::isTrue(d, "hotkey");
   e.clip = json::str(d, "clip");
   return e;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "app/appfmt.h"
+#include "app/constants.h"
 #include "lib/integrity.h"
 #include "lib/jstrim.h"
 #include "lib/kocollate.h"
@@ -75,8 +76,7 @@ void App::renderSide() {
   } else {
     html = browseHtml();
   }
-  region("side", ui::nbUnits(html));
-  effect(P::scroll("#side .nav-item.sel", "nearest"));
+  if (region("side", ui::nbUnits(html))) effect(P::scroll("#side .nav-item.sel", "nearest"));
 }
 
 std::string App::sideListHtml() {
@@ -196,7 +196,7 @@ std::string App::noResultHtml() const {
   h += seams_.noResultChips(state_.query);
   h += seams_.missingItemHtml(state_.query);
   h += "<div class=\"list-head\">이렇게 찾아 보세요</div><div class=\"chips\">";
-  for (const char* ex : {"5세 여아 감기", "방광염", "생후 8개월 열", "아나필락시스", "큐프린", "경련 60kg"})
+  for (std::string_view ex : EXAMPLES)
     h += "<button type=\"button\" class=\"chip\" data-example=\"" + esc(ex) + "\">" + esc(ex) + "</button>";
   h += "</div></div>";
   return h;
@@ -220,15 +220,13 @@ std::string App::browseHtml() const {
   for (const Set& s : data_->sets) (std::string(setPopulation(s)) == "child" ? child : adult).push_back(&s);
   auto byName = [](const Set* a, const Set* b) { return koCompare(a->name, b->name) < 0; };
   if (!adult.empty()) {
-    static const std::vector<std::string> kOrder = {"호흡기", "이비인후", "눈",   "소화기", "비뇨생식기", "피부", "근골격",
-                                                    "알레르기", "감염", "신경", "정신",   "심혈관",     "내분비", "기타"};
     std::map<std::string, std::vector<const Set*>> groups;
     for (const Set* s : adult) groups[s->category ? jsTrim(*s->category) : std::string("기타")].push_back(s);
     std::vector<std::string> cats;
     for (auto& [c, _] : groups) cats.push_back(c);
     auto rank = [&](const std::string& c) {
-      auto it = std::find(kOrder.begin(), kOrder.end(), c);
-      return it == kOrder.end() ? kOrder.size() : static_cast<size_t>(it - kOrder.begin());
+      auto it = std::find(CATEGORY_ORDER.begin(), CATEGORY_ORDER.end(), c);
+      return static_cast<size_t>(it - CATEGORY_ORDER.begin());
     };
     std::sort(cats.begin(), cats.end(), [&](const std::string& a, const std::string& b) {
       size_t ra = rank(a), rb = rank(b);

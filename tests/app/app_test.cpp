@@ -341,3 +341,86 @@ TEST(AppLateFiles, TheDictionaryRerunsTheQuery) {
 
 }  // namespace
 }  // namespace tivra::testing
+
+namespace tivra::testing {
+namespace {
+
+TEST(AppHost, AnswersComeBackByRequestId) {
+  protocol::EnvFlags flags;
+  flags.desktop = true;
+  MemoryEnv mem;
+  App app(sampleData(), mem.env(), flags);
+  Seen start(app.start());
+  std::map<std::string, long> reqs;
+  for (const std::string& h : start.effects("host")) {
+    rapidjson::Document d;
+    d.Parse(h.c_str());
+    if (d["req"].IsInt64()) reqs[d["op"].GetString()] = d["req"].GetInt64();
+  }
+  ASSERT_EQ(reqs.size(), 2u);  // the channel and the hot key; the clipboard preference needs no answer
+  auto answer = [&](long req, bool ok, const char* value) {
+    app.handle(*protocol::readEvent("{\"type\":\"host\",\"req\":" + std::to_string(req) + ",\"ok\":" + (ok ? "true" : "false") +
+                                    ",\"value\":" + value + "}"));
+  };
+  answer(reqs["appChannel"], true, "\"store\"");
+  answer(reqs["getHotkey"], true, "\"alt+space\"");
+  EXPECT_EQ(app.channel(), "store");
+  EXPECT_EQ(app.hotkey(), "alt+space");
+  answer(reqs["getHotkey"], true, "\"ctrl+space\"");  // answered once only
+  EXPECT_EQ(app.hotkey(), "alt+space");
+
+  struct Case {
+    bool ok;
+    const char* value;
+    const char* toast;
+  };
+  const Case cases[] = {{true, "true", "단축키를 Ctrl+Shift+Space 로 바꿨습니다"},
+                        {true, "false", "그 조합은 다른 프로그램이 쓰고 있습니다 — 전 단축키 그대로"},
+                        {false, "null", "그 조합은 다른 프로그램이 쓰고 있습니다 — 전 단축키 그대로"}};
+  for (const Case& c : cases) {
+    Seen s(app.handle(*protocol::readEvent(R"({"type":"click","path":[{"tag":"button","data":{"hotkey":"ctrl+shift+space"}}]})")));
+    rapidjson::Document d;
+    d.Parse(s.effects("host").front().c_str());
+    answer(d["req"].GetInt64(), c.ok, c.value);
+    EXPECT_EQ(app.state().toast, c.toast);
+  }
+  EXPECT_EQ(app.hotkey(), "ctrl+shift+space");
+}
+
+TEST(AppPage, StateClicksAndCommittedFields) {
+  AppDriver d;
+  auto click = [&](const std::string& attr, const std::string& value) {
+    return d.click("[{\"tag\":\"button\",\"data\":{" + json::quote(attr) + ":" + json::quote(value) + "}}]");
+  };
+  click("sex", "F");
+  EXPECT_EQ(d.app.patient().sex, "F");
+  click("sex", "F");  // pressing the chosen side again clears it
+  EXPECT_FALSE(d.app.patient().sex);
+  click("weight", "20");
+  EXPECT_EQ(d.app.patient().weightKg, 20);
+  click("days", "5");
+  EXPECT_EQ(d.app.state().rxDays, 5);
+  click("days", "5");
+  EXPECT_FALSE(d.app.state().rxDays);
+  Seen dark = click("themeSet", "dark");
+  EXPECT_EQ(d.app.prefs().theme, "dark");
+  EXPECT_NE(d.mem.storage.values["omsel.prefs.v1"].find("\"theme\":\"dark\""), std::string::npos);
+  EXPECT_EQ(dark.doc["attrs"][0]["value"], "dark");
+  click("themeSet", "purple");
+  EXPECT_EQ(d.app.prefs().theme, "system");
+  // A button inside a modal under a data-close backdrop goes on to its own action.
+  d.click(R"([{"tag":"button","data":{"open":"drug:ibuprofen"}},{"tag":"div","cls":"modal","data":{}},)"
+          R"({"tag":"div","data":{"close":""}}])");
+  ASSERT_TRUE(d.app.state().view);
+  EXPECT_EQ(d.app.state().view->id, "ibuprofen");
+  // Committed fields.
+  Seen clip = d.send(R"({"type":"change","checked":true,"path":[{"tag":"input","data":{"clipsearch":""}}]})");
+  EXPECT_TRUE(d.app.prefs().clipSearch);
+  EXPECT_EQ(d.app.state().toast, "단축키를 누를 때 클립보드 글자로 검색합니다 (그 순간 한 번만 읽음)");
+  EXPECT_NE(clip.effects("host").front().find("setClipboardSearch"), std::string::npos);
+  d.send(R"({"type":"change","checked":true,"path":[{"tag":"input","data":{"pregnant":""}}]})");
+  EXPECT_TRUE(d.app.patient().pregnant);
+}
+
+}  // namespace
+}  // namespace tivra::testing
