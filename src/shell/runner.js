@@ -4,11 +4,12 @@
 const byId = (doc, id) => (id === ':root' ? doc.documentElement : doc.getElementById(id));
 
 // Puts html into el, keeping the focused element inside it (its text, caret and composition):
-// the new content's element with the same id, else the same tag and data attributes, is replaced
-// by the live one.
+// the new content's element with the same id, else the same tag and data attributes, stands for the
+// live one. The live element and its ancestors never leave the page (moving them would end a
+// composition); everything around them is replaced, level by level.
 export function patchRegion(doc, el, html) {
   const active = doc.activeElement;
-  if (!active || active === doc.body || !el.contains(active)) {
+  if (!active || active === doc.body || !el.contains(active) || active === el) {
     el.innerHTML = html;
     return;
   }
@@ -20,13 +21,34 @@ export function patchRegion(doc, el, html) {
     const sel = active.tagName.toLowerCase() + attrs.map((a) => `[${a.name}="${CSS.escape(a.value)}"]`).join('');
     twin = tpl.content.querySelector(sel);
   }
-  if (!twin) {
+  // The twin must sit at the same depth below the region as the live element.
+  let depthLive = 0;
+  for (let n = active; n !== el; n = n.parentNode) depthLive++;
+  let depthTwin = 0;
+  for (let n = twin; n && n !== tpl.content; n = n.parentNode) depthTwin++;
+  if (!twin || depthTwin !== depthLive) {
     el.innerHTML = html;
     return;
   }
-  twin.replaceWith(active); // moving the live element keeps its state
-  el.replaceChildren(tpl.content);
-  if (doc.activeElement !== active) active.focus();
+  let live = active;
+  let model = twin;
+  while (live !== el) {
+    const parent = live.parentNode;
+    const modelParent = model.parentNode;
+    for (const n of [...parent.childNodes]) if (n !== live) n.remove();
+    for (let n = model.previousSibling; n; n = model.previousSibling) parent.insertBefore(n, live);
+    let at = live;
+    for (let n = model.nextSibling; n; n = model.nextSibling) {
+      at.after(n);
+      at = n;
+    }
+    if (parent !== el && modelParent.nodeType === 1) {
+      for (const a of [...parent.attributes]) if (!modelParent.hasAttribute(a.name)) parent.removeAttribute(a.name);
+      for (const a of [...modelParent.attributes]) parent.setAttribute(a.name, a.value);
+    }
+    live = parent;
+    model = modelParent;
+  }
 }
 
 // Writes text to the clipboard: the system writer, else the copy command on a hidden text area.

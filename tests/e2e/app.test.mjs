@@ -95,3 +95,32 @@ test('a selection copied from the page turns no-break spaces back into spaces', 
     await page.close();
   });
 });
+
+test('a patched region keeps the focused box with its text, caret and composition', async () => {
+  await withServer({}, async (server) => {
+    const page = await openPage(server);
+    const cdp = await page.context().newCDPSession(page);
+    await page.evaluate(() => {
+      document.getElementById('detail').innerHTML = '<article class="doc"><p id="big">10 kg</p><div class="patient">' +
+        '<label class="pf">체중 <input data-weight-input value=""></label><span id="s">a</span></div></article>';
+      document.querySelector('[data-weight-input]').focus();
+    });
+    await page.keyboard.insertText('12');
+    await cdp.send('Input.imeSetComposition', { text: 'ㅋ', selectionStart: 1, selectionEnd: 1 });
+    const kept = await page.evaluate(async () => {
+      const { patchRegion } = await import('./js/runner.js');
+      const box = document.querySelector('[data-weight-input]');
+      patchRegion(document, document.getElementById('detail'), '<article class="doc"><p id="big">12 kg</p>' +
+        '<div class="patient red"><label class="pf">몸무게 <input data-weight-input value=""></label><span id="s">b</span></div></article>');
+      const now = document.querySelector('[data-weight-input]');
+      return { same: now === box, focused: document.activeElement === box, value: box.value,
+        caret: box.selectionStart, big: document.getElementById('big').textContent,
+        around: document.getElementById('s').textContent + document.querySelector('.patient').className +
+          document.querySelector('.pf').textContent };
+    });
+    assert.deepEqual(kept, { same: true, focused: true, value: '12ㅋ', caret: 3, big: '12 kg', around: 'bpatient red몸무게 ' });
+    await cdp.send('Input.insertText', { text: '키' });
+    assert.equal(await page.inputValue('#detail [data-weight-input]'), '12키');
+    await page.close();
+  });
+});
