@@ -51,7 +51,7 @@ async function settle(s, win, want, what) {
 
 async function startVisible(s, args = []) {
   const host = s.start(args);
-  const win = await s.window();
+  const win = await s.window().catch((e) => { throw new Error(`${e.message}; exit ${host.exitCode}; ${host.log}`); });
   await waitFor('the window to be mapped', () => s.mapState(win) === 'IsViewable');
   await s.pageReady();
   await sleep(700);  // past the fix-up half a second after the first show
@@ -120,7 +120,7 @@ test('saved geometry: on screen it stays, off screen it goes to the bottom right
   }
 });
 
-test('autostart_set writes and removes the XDG autostart entry with --hidden', { skip: !ready && 'no host build' }, async () => {
+test('autostart_set writes and removes the XDG autostart entry with --hidden; the other commands answer', { skip: !ready && 'no host build' }, async () => {
   const s = session(display.display);
   try {
     s.start(['--hidden']);
@@ -139,6 +139,16 @@ test('autostart_set writes and removes the XDG autostart entry with --hidden', {
     assert.equal(existsSync(entry), false);
     assert.deepEqual(await invoke(s, 'autostart_get'), { ok: true, value: false });
     assert.deepEqual(await invoke(s, 'autostart_set', { on: false }), { ok: true, value: null }, 'removing twice is fine');
+
+    // the other commands through the real bridge: constants, the hot key and the X server's idle time
+    assert.deepEqual(await invoke(s, 'app_channel'), { ok: true, value: 'web' });
+    assert.deepEqual(await invoke(s, 'notification_permission'), { ok: true, value: true });
+    assert.deepEqual(await invoke(s, 'get_hotkey'), { ok: true, value: 'ctrl+space' });
+    assert.equal((await invoke(s, 'Get_Hotkey')).ok, false);
+    const idle = await invoke(s, 'idle_seconds');
+    assert.equal(idle.ok, true);
+    // no input since the display started: the X server's count has been running for a while
+    assert.ok(typeof idle.value === 'number' && idle.value > 0.2 && idle.value < 3600, JSON.stringify(idle));
   } finally {
     await s.stop();
   }
