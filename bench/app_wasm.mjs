@@ -62,6 +62,7 @@ for (const name of picked) {
     const t0 = performance.now();
     const frame = core.dispatch({ type: 'input', value: text, composing, box: text, env, path: path0 });
     times.push(performance.now() - t0);
+    if (process.env.TIVRA_BENCH_SLOW && times.at(-1) > 10) console.log(text, composing, times.at(-1).toFixed(1));
     if (frame.regions.some((r) => r.id === 'side')) rows++;
   }
   core.dispatch({ type: 'input', value: '', composing: false, box: '', env, path: path0 });

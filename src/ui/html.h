@@ -4,6 +4,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "lib/label_table.h"
+#include "lib/label_text.h"
 
 namespace tivra::ui {
 
@@ -18,5 +22,12 @@ std::string nbUnits(std::string_view html);
 // A selection copied from the page with its no-break spaces turned back into spaces and its word
 // joiners removed; nullopt when the text holds neither (the browser's own copy then stands).
 std::optional<std::string> plainCopy(std::string_view selection);
+
+// Label text blocks as HTML: headings, paragraphs and tables, the table row that fits the patient
+// highlighted with its note; a muted "—" without blocks.
+std::string labelBlocksHtml(const std::vector<Block>& blocks, const TablePatient& pt);
+// The first table with a row that fits the patient as one line headed "허가 용량표" (each header cell
+// with that row's cell); empty when no table has such a row.
+std::string labelHitHtml(const std::vector<Block>& blocks, const TablePatient& pt);
 
 }  // namespace tivra::ui

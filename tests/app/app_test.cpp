@@ -268,8 +268,16 @@ TEST(AppToast, RestartsAndClearsOnItsTimer) {
   Seen t = d.send(R"({"type":"timer","name":"toast"})");
   EXPECT_EQ(d.app.state().toast, "");
   EXPECT_EQ(t.region("toast"), "");
-  // Plain text: markup in a toast is escaped, " · " keeps the dot off a line start.
-  EXPECT_TRUE(has(d.enter("아목").region("toast"), "같은 순위 후보가 있습니다 — Tab 으로 고르세요"));
+  // Plain text: markup in a toast is escaped before the number binding; " · " keeps the dot off a line start.
+  Seen odd = d.click(R"([{"tag":"button","data":{"hotkey":"<b>5 mg"}}])");
+  rapidjson::Document h;
+  h.Parse(odd.effects("host").front().c_str());
+  Seen answered = d.send("{\"type\":\"host\",\"req\":" + std::to_string(h["req"].GetInt64()) + ",\"ok\":true,\"value\":true}");
+  EXPECT_EQ(answered.region("toast"), "단축키를 &lt;b&gt;5\xC2\xA0mg 로 바꿨습니다");
+  d.app.seams().answer = [](const View&) -> std::optional<CopyAnswer> { return CopyAnswer{"x"}; };
+  d.enter("이부");
+  Seen c = d.key("Enter", "ctrl");
+  EXPECT_TRUE(has(d.copied(*c.copyReq(), true).region("toast"), "검색\xC2\xA0· 환자 값을 비웠습니다"));
 }
 
 TEST(AppPage, ClicksSelectRowsOpenScreensAndRunExamples) {

@@ -45,3 +45,34 @@ TEST(Html, PlainCopyUndoesTheBinding) {
 
 }  // namespace
 }  // namespace tivra::ui
+
+namespace tivra::ui {
+namespace {
+
+std::vector<Block> doseTable() {
+  return {Block{"h", "용법·용량", {}}, Block{"p", "1일 3회 <식후>", {}},
+          Block{"table", "", {{"체중", "1회 용량"}, {"10~14kg", "5 mL"}, {"15~19kg", "7.5 mL"}}}};
+}
+
+TEST(LabelHtml, BlocksWithTheFittingRowHighlighted) {
+  std::string h = labelBlocksHtml(doseTable(), TablePatient{std::nullopt, 16});
+  EXPECT_NE(h.find("<h5>용법·용량</h5><p>1일 3회 &lt;식후&gt;</p>"), std::string::npos) << h;
+  EXPECT_NE(h.find("<div class=\"table-wrap\"><table class=\"lbl-t\"><tr><th>체중</th><th>1회 용량</th></tr>"), std::string::npos);
+  EXPECT_NE(h.find("<tr class=\"hl\"><td>15~19kg</td><td>7.5 mL</td></tr>"), std::string::npos);
+  EXPECT_NE(h.find("강조된 줄 = 입력한 체중/나이"), std::string::npos);
+  std::string none = labelBlocksHtml(doseTable(), TablePatient{});
+  EXPECT_EQ(none.find("class=\"hl\""), std::string::npos);
+  EXPECT_EQ(none.find("강조된 줄"), std::string::npos);
+  EXPECT_EQ(labelBlocksHtml({}, {}), "<p class=\"muted\">—</p>");
+}
+
+TEST(LabelHtml, HitLinePairsHeaderAndRow) {
+  EXPECT_EQ(labelHitHtml(doseTable(), TablePatient{std::nullopt, 12}),
+            "<p class=\"lbl-hit\"><b>허가 용량표</b> <span class=\"lbl-k\">체중</span> 10~14kg · "
+            "<span class=\"lbl-k\">1회 용량</span> 5 mL</p>");
+  EXPECT_EQ(labelHitHtml(doseTable(), TablePatient{std::nullopt, 40}), "");
+  EXPECT_EQ(labelHitHtml(doseTable(), TablePatient{}), "");
+}
+
+}  // namespace
+}  // namespace tivra::ui
