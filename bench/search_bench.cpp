@@ -358,6 +358,33 @@ void BM_SearchSetup(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchSetup)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Its parts: the main index, the safety table, and the late dictionary and old names.
+void BM_SearchIndexBuild(benchmark::State& state) {
+  World& w = world();
+  for (auto _ : state) benchmark::DoNotOptimize(SearchIndex(*w.data).mainCorpus().entries.size());
+}
+BENCHMARK(BM_SearchIndexBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SafetyTableBuild(benchmark::State& state) {
+  World& w = world();
+  for (auto _ : state) benchmark::DoNotOptimize(QueryRules(w.data->query_rules).routes().size());
+}
+BENCHMARK(BM_SafetyTableBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_DictionaryInstall(benchmark::State& state) {
+  World& w = world();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto s = std::make_unique<SearchSetup>(*w.data);
+    state.ResumeTiming();
+    s->installDict(w.dict, w.extra);
+    state.PauseTiming();
+    s.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_DictionaryInstall)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 // QueryRules construction: the rule file's rows compiled once into word matchers and patterns.
 #include <algorithm>
+#include <unordered_map>
 
 #include <rapidjson/document.h>
 
@@ -18,17 +19,18 @@ bool blankText(const std::string& s) {
 
 struct Reader {
   std::vector<std::string>& errors;
+  std::unordered_map<std::string, Word> seen;  // each distinct word is compiled once
 
   WordList words(const Value* v) {
     WordList out;
     for (const std::string& w : json::strList(v)) {
       if (blankText(w)) continue;
-      Word r = ruleWord(w);
-      if (r.rw.blank()) {
-        errors.push_back("rule word does not compile: " + w);
-        continue;
+      auto it = seen.find(w);
+      if (it == seen.end()) {
+        it = seen.emplace(w, ruleWord(w)).first;
+        if (it->second.rw.blank()) errors.push_back("rule word does not compile: " + w);
       }
-      out.push_back(std::move(r));
+      if (!it->second.rw.blank()) out.push_back(it->second);
     }
     return out;
   }
@@ -69,10 +71,10 @@ QueryRules::QueryRules(const std::optional<std::string>& text) {
     errors_.push_back("rule file is not a JSON object");
     return;
   }
-  Reader rd{errors_};
+  Reader rd{errors_, {}};
   for (const Value* r : rows(doc, "routes")) {
-    RouteRule rule{rd.groups(json::get(*r, "all")), rd.words(json::get(*r, "none")), json::str(*r, "owner").value_or("")};
-    rule.after = json::text(*r, "after");
+    RouteRule rule{rd.groups(json::get(*r, "all")), rd.words(json::get(*r, "none")), json::str(*r, "owner").value_or(""),
+                   json::text(*r, "after")};
     if (rule.all.empty() || rule.owner.empty()) continue;
     routes_.push_back(std::move(rule));
   }

@@ -38,6 +38,23 @@ bool hasConsonant(std::u16string_view s) {
   return false;
 }
 
+IndexEntry make(std::string kind, std::string id, std::string title, std::string subtitle = {}) {
+  IndexEntry e;
+  e.kind = std::move(kind);
+  e.id = std::move(id);
+  e.title = std::move(title);
+  e.subtitle = std::move(subtitle);
+  return e;
+}
+
+ProductKey makeKey(std::string key, std::string kind, std::string id) {
+  ProductKey k;
+  k.key = std::move(key);
+  k.kind = std::move(kind);
+  k.id = std::move(id);
+  return k;
+}
+
 }  // namespace
 
 void fillCho(IndexEntry& e) {
@@ -111,7 +128,7 @@ std::string withoutFormWord(const std::string& key) {
 }
 
 IndexEntry cardEntry(const Card& c) {
-  IndexEntry e{.kind = "card", .id = c.id, .title = c.number + ". " + c.title};
+  IndexEntry e = make("card", c.id, c.number + ". " + c.title);
   e.subtitle = c.primary.empty() ? "" : c.primary.front();
   e.ref = &c;
   Names n{e};
@@ -122,7 +139,7 @@ IndexEntry cardEntry(const Card& c) {
 }
 
 IndexEntry setEntry(const Set& s) {
-  IndexEntry e{.kind = "set", .id = s.id, .title = s.name, .subtitle = s.summary};
+  IndexEntry e = make("set", s.id, s.name, s.summary);
   e.ref = &s;
   Names n{e};
   n.add(s.name, 0);
@@ -133,7 +150,7 @@ IndexEntry setEntry(const Set& s) {
 }
 
 IndexEntry drugEntry(const Drug& d) {
-  IndexEntry e{.kind = "drug", .id = d.id, .title = d.name_ko};
+  IndexEntry e = make("drug", d.id, d.name_ko);
   e.subtitle = d.name_en + " · " + d.class_.value_or("");
   e.ref = &d;
   e.drug = &d;
@@ -149,7 +166,7 @@ IndexEntry drugEntry(const Drug& d) {
 }
 
 IndexEntry supplyEntry(const Supply& s) {
-  IndexEntry e{.kind = "supply", .id = s.id, .title = s.name};
+  IndexEntry e = make("supply", s.id, s.name);
   e.subtitle = s.group;
   for (size_t i = 0; i < s.aliases.size() && i < 3; ++i) e.subtitle += " · " + s.aliases[i];
   e.ref = &s;
@@ -164,7 +181,7 @@ IndexEntry supplyEntry(const Supply& s) {
 
 IndexEntry dictEntry(const DictEntry& d) {
   DictDisplay disp = dictDisplay(d);
-  IndexEntry e{.kind = "dict", .id = std::string(d.id), .title = disp.title, .subtitle = disp.subtitle};
+  IndexEntry e = make("dict", std::string(d.id), disp.title, disp.subtitle);
   e.ref = &d;
   Names n{e};
   n.add(d.ko, 2);
@@ -186,7 +203,7 @@ void fillKey(ProductKey& k) {
 void drugProductKeys(const Drug& d, int drugIndex, std::vector<ProductKey>& out) {
   for (const Product& p : d.products) {
     if (p.item_seq.empty()) continue;
-    ProductKey k{.key = norm(cutParen(productDisplayName(p))), .kind = "drug", .id = d.id};
+    ProductKey k = makeKey(norm(cutParen(productDisplayName(p))), "drug", d.id);
     k.ref = &d;
     k.seq = p.item_seq;
     k.display = productDisplayName(p);
@@ -203,7 +220,7 @@ void drugProductKeys(const Drug& d, int drugIndex, std::vector<ProductKey>& out)
 
 void dictProductKeys(const DictEntry& e, std::vector<ProductKey>& out) {
   for (const DictProductRow& r : e.products) {
-    ProductKey k{.key = norm(cutParen(r.display)), .kind = "dict", .id = std::string(e.id)};
+    ProductKey k = makeKey(norm(cutParen(r.display)), "dict", std::string(e.id));
     if (k.key.empty()) continue;
     k.ref = &e;
     k.seq = std::string(r.seq);

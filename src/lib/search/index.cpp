@@ -104,7 +104,10 @@ void SearchIndex::setOldNames(const std::vector<OldName>& list, const OldResolve
   for (const OldName& rec : list) {
     std::optional<OldTarget> t = resolve ? resolve(rec.target) : std::nullopt;
     if (!t) continue;
-    IndexEntry e{.kind = t->kind, .id = t->id, .title = std::string(rec.name)};
+    IndexEntry e;
+    e.kind = t->kind;
+    e.id = t->id;
+    e.title = std::string(rec.name);
     e.subtitle = "지금: " + t->title;
     if (!rec.ko.empty() && t->title.find(rec.ko) == std::string::npos) e.subtitle += " (" + std::string(rec.ko) + ")";
     e.subtitle += " · 옛 상품명 · 판매 중단";

@@ -107,7 +107,7 @@ std::vector<Hit> SearchIndex::PassSpec::productRows() const {
         auto it = groupAt.find(key);
         if (it == groupAt.end()) {
           it = groupAt.emplace(key, groups.size()).first;
-          groups.push_back(Group{pk.drugIndex, prefix});
+          groups.push_back(Group{pk.drugIndex, prefix, -1e300, false, {}});
         }
         Group& g = groups[it->second];
         g.score = std::max(g.score, s + bonus);
