@@ -39,6 +39,7 @@ std::optional<OpenAddress> readAddress(const std::string& text) {
 }  // namespace
 
 void App::onClick(const P::Event& e) {
+  if (onPatientClick(e)) return;
   if (e.closest("newPatient")) {
     clearPatient();
     return;
@@ -240,6 +241,7 @@ void App::onClick(const P::Event& e) {
 void App::onChange(const P::Event& e) {
   const P::Node* t = e.target();
   if (!t) return;
+  if (onPatientChange(e)) return;
   if (t->attr("clipsearch")) {
     prefs_.clipSearch = e.checked;
     savePrefs(env_.storage, prefs_);

@@ -17,6 +17,8 @@ namespace P = protocol;
 
 namespace {
 constexpr double kToastMs = 2600;
+constexpr const char* kPatientTimer = "pt-expiry";
+constexpr double kPatientCheckMs = 30000;
 
 bool blank(const std::string& s) { return jsTrim(s).empty(); }
 
@@ -41,6 +43,7 @@ App::App(std::shared_ptr<const AppData> data, Env env, P::EnvFlags flags, Seams 
   o.mineCount = static_cast<int>(prefs_.mine.size());
   search_ = std::make_unique<SearchSetup>(d, o);
   state_.parsed = parseQuery("");
+  if (d.v2) v2_ = readV2(*d.v2);
 }
 
 App::~App() = default;
@@ -63,6 +66,7 @@ P::Frame App::start() {
     askHost("getHotkey", "[]", "hotkey");
   }
   if (!flags_.coarse) effect(P::focus("#q", false));
+  effect(P::setTimer(kPatientTimer, kPatientCheckMs));
   render();
   return take();
 }
@@ -100,23 +104,7 @@ void App::setQueryInner(const std::string& q) {
   weakHint_.clear();
 
   // The remaining patient: a query with an age or a weight replaces it, other values are added.
-  Patient p = patientOf(state_.parsed);
-  if (p.weightKg || p.ageMonths || p.ageDays) {
-    patient_ = p;
-  } else {
-    if (p.heightCm) patient_.heightCm = p.heightCm;
-    if (p.sex) patient_.sex = p.sex;
-    if (p.pregnant) patient_.pregnant = true;
-    if (p.gestWeeks) patient_.gestWeeks = p.gestWeeks;
-    if (p.lactating) patient_.lactating = true;
-  }
-  if (egfr) state_.renal.egfr = egfr;
-  if (scr) state_.renal.scr = scr;
-  if (crcl) state_.renal.crcl = crcl;
-  if (dialysis) state_.renal.dialysis = true;
-  if (p.pregnant) state_.pregnant = true;
-  if (p.gestWeeks) state_.gestWeeks = p.gestWeeks;
-  if (p.lactating) state_.lactating = true;
+  mergeQueryPatient(patientOf(state_.parsed), egfr, scr, crcl, dialysis);
   if (state_.parsed.days) state_.rxDays = *state_.parsed.days;
   state_.selected = 0;
 
@@ -235,6 +223,9 @@ void App::clearAll() {
 
 void App::clearPatient() {
   patient_ = {};
+  ptSession_.reset();
+  ptClock_.clear();
+  pbarOpen_ = false;
   state_.rxDays.reset();
   state_.burn = {};
   state_.pat.clear();
@@ -291,9 +282,11 @@ bool App::region(const std::string& id, std::string html, const std::string& mod
 
 void App::render() {
   if (!started_) return;
+  if (checkPatientExpiry()) return;
   renderSide();
   if (!(compact() && !blank(state_.query))) renderDetail();
   renderStatus();
+  renderPbar();
   std::string screen = !blank(state_.query) ? "list" : state_.view ? "item" : "home";
   frame_.attrs.push_back({"app", {"data-screen", screen}});
 }
@@ -323,6 +316,11 @@ void App::toast(const std::string& msg) {
 }
 
 void App::onTimer(const std::string& name) {
+  if (name == kPatientTimer) {
+    effect(P::setTimer(kPatientTimer, kPatientCheckMs));
+    checkPatientExpiry();
+    return;
+  }
   if (name == "toast") {
     state_.toast.clear();
     region("toast", "");
@@ -335,6 +333,8 @@ void App::onTimer(const std::string& name) {
 P::Frame App::handle(const P::Event& e) {
   if (e.env) flags_ = *e.env;
   if (e.box) box_ = *e.box;
+  bool searchKey = e.type == "key" && e.focus && e.focus->id == "q";
+  if (searchKey || e.type == "click") touchPatient();
   if (e.type == "key") onKeyDown(e);
   else if (e.type == "input") onInput(e);
   else if (e.type == "click") onClick(e);
@@ -344,7 +344,9 @@ P::Frame App::handle(const P::Event& e) {
   else if (e.type == "copied") onCopied(e);
   else if (e.type == "timer") onTimer(e.name);
   else if (e.type == "host") onHost(e);
-  else if (e.type == "shown") {
+  else if (e.type == "focus") {
+    if (checkPatientExpiry()) return take();
+  } else if (e.type == "shown") {
     if (!flags_.coarse) effect(P::focus("#q", true));
   }
   return take();

@@ -16,7 +16,11 @@
 #include "lib/dict.h"
 #include "lib/grayline.h"
 #include "lib/label.h"
+#include "lib/calc/patient.h"
 #include "lib/parse/query.h"
+#include "lib/pbar.h"
+#include "lib/v2data.h"
+#include "lib/v2session.h"
 #include "lib/pipeline/setup.h"
 #include "lib/store.h"
 
@@ -67,6 +71,7 @@ struct AppState {
   std::optional<std::string> intent;
   std::optional<std::string> drugReg;
   bool showAllRegs = false;
+  bool codeActive = false;  // the resuscitation clock runs or its log has entries: no expiry
 };
 
 class App {
@@ -100,6 +105,20 @@ class App {
   // Only the search stage on a parsed query; its colloquial words go into the state.
   std::vector<Hit> searchWithTerms(const ParsedQuery& pq);
 
+  // The remaining patient: kept across queries, read by every screen through one resolved form.
+  RemainingPatient remaining() const;
+  SheetPatient resolvedPatient() const;
+  // A measured weight held back by the guard (growth band or above 150 kg) and not confirmed.
+  bool weightRed() const;
+  // The patient for the calculators: no weight while it is red.
+  DosePatient patientInput() const;
+  // The remaining patient as query words ("4세 16kg 남").
+  std::string patWords() const;
+  const PatientClock& patientClock() const { return ptClock_; }
+  const PatientSession& patientSession() const { return ptSession_; }
+  // The resuscitation clock runs or its log has entries (set by the code clock when it exists).
+  void setCodeActive(bool on) { state_.codeActive = on; }
+
  private:
   friend struct AppKeys;
   // Search and opening.
@@ -111,6 +130,14 @@ class App {
   void remember(const std::string& q);
   void clearPatient();
   void clearAll();
+  // Remaining patient: the merge of a query's values, its expiry and the patient bar.
+  void mergeQueryPatient(const Patient& p, OptNum egfr, OptNum scr, OptNum crcl, bool dialysis);
+  void setRemaining(const RemainingPatient& r);
+  bool checkPatientExpiry();
+  void touchPatient();
+  void renderPbar();
+  bool onPatientClick(const protocol::Event& e);
+  bool onPatientChange(const protocol::Event& e);
   void putBox(const std::string& text);
   // Keys: the whole keydown order, and the search box's own handler.
   void onKeyDown(const protocol::Event& e);
@@ -166,6 +193,10 @@ class App {
   Prefs prefs_;
   AppState state_;
   Patient patient_;
+  std::optional<V2Data> v2_;  // the situation-sheet file, for its growth table
+  PatientClock ptClock_;
+  PatientSession ptSession_;
+  bool pbarOpen_ = false;
   std::string box_;  // the search box's text as last reported or set
 
   // Result list and Enter gates.

@@ -5,6 +5,7 @@
 #include "app/appfmt.h"
 #include "lib/jstrim.h"
 #include "ui/html.h"
+#include "ui/pbar.h"
 
 namespace tivra {
 
@@ -66,6 +67,7 @@ void App::renderDetail() {
            num + "<span class=\"d-h\">" + esc(title) + "</span></h1></div><div class=\"d-sub\"><span class=\"d-cat\">" +
            esc(appfmt::kindLabel(cur->kind)) + "</span></div></div></article>";
   }
+  if (weightRed()) html = ui::legacyRedBarHtml(resolvedPatient()) + html;
   region("detail", cur->kind == "supply" ? html : ui::nbUnits(html));
 }
 

@@ -1,0 +1,216 @@
+// The controller's remaining patient: merging each query's patient values, the resolved patient
+// with its weight guard and confirmation, the ten-minute expiry and the patient bar.
+#include "app/app.h"
+
+#include <cmath>
+
+#include "lib/calc/renal.h"
+#include "lib/jsnum.h"
+#include "lib/jstrim.h"
+#include "lib/situations.h"
+#include "ui/html.h"
+#include "ui/pbar.h"
+
+namespace tivra {
+
+namespace P = protocol;
+
+namespace {
+constexpr const char* kExpiredText = "10분 동안 입력이 없어 환자 값(나이 · 체중 · 키)을 비웠습니다";
+
+OptNum positiveNumber(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  std::string t = jsTrim(*text);
+  if (t.empty()) return std::nullopt;
+  double n = jsNumber(t);
+  if (!std::isfinite(n) || !(n > 0)) return std::nullopt;
+  return n;
+}
+}  // namespace
+
+RemainingPatient App::remaining() const {
+  RemainingPatient r;
+  r.ageMonths = patient_.ageMonths;
+  r.ageDays = patient_.ageDays;
+  r.neonateWord = patient_.neonateWord;
+  r.ageEstimated = patient_.ageEstimated;
+  r.weightKg = patient_.weightKg;
+  r.heightCm = patient_.heightCm;
+  r.sex = patient_.sex;
+  r.scr = state_.renal.scr;
+  r.egfr = state_.renal.egfr;
+  r.crcl = state_.renal.crcl;
+  r.dialysis = state_.renal.dialysis;
+  r.pregnant = state_.pregnant.value_or(false);
+  r.gestWeeks = state_.gestWeeks;
+  r.lactating = state_.lactating.value_or(false);
+  return r;
+}
+
+void App::setRemaining(const RemainingPatient& r) {
+  patient_ = {};
+  patient_.ageMonths = r.ageMonths;
+  patient_.ageDays = r.ageDays;
+  patient_.neonateWord = r.neonateWord;
+  patient_.ageEstimated = r.ageEstimated;
+  patient_.weightKg = r.weightKg;
+  patient_.heightCm = r.heightCm;
+  patient_.sex = r.sex;
+  patient_.pregnant = r.pregnant;
+  patient_.gestWeeks = r.gestWeeks;
+  patient_.lactating = r.lactating;
+  patient_.scr = r.scr;
+  patient_.gfr = r.egfr;
+  patient_.dialysis = r.dialysis;
+  bool open = state_.renal.open;
+  state_.renal = {};
+  state_.renal.open = open;
+  state_.renal.scr = r.scr;
+  state_.renal.egfr = r.egfr;
+  state_.renal.crcl = r.crcl;
+  state_.renal.dialysis = r.dialysis;
+  state_.pregnant = r.pregnant ? std::optional<bool>(true) : std::nullopt;
+  state_.gestWeeks = r.gestWeeks;
+  state_.lactating = r.lactating ? std::optional<bool>(true) : std::nullopt;
+}
+
+void App::mergeQueryPatient(const Patient& p, OptNum egfr, OptNum scr, OptNum crcl, bool dialysis) {
+  // The controller typed the patient's own words (a sheet's back button): nothing changes.
+  std::string words = patWords();
+  if (!words.empty() && jsTrim(state_.query) == words) return;
+  RemainingPatient q;
+  q.ageMonths = p.ageMonths;
+  q.ageDays = p.ageDays;
+  q.neonateWord = p.neonateWord;
+  q.ageEstimated = p.ageEstimated;
+  q.weightKg = p.weightKg;
+  q.heightCm = p.heightCm;
+  q.sex = p.sex;
+  q.scr = scr;
+  q.egfr = egfr;
+  q.crcl = crcl;
+  q.dialysis = dialysis;
+  q.pregnant = p.pregnant;
+  q.gestWeeks = p.gestWeeks;
+  q.lactating = p.lactating;
+  RemainingPatient now = remaining();
+  RemainingPatient merged = mergePatient(now, q);
+  if (merged != now) setRemaining(merged);
+}
+
+SheetPatient App::resolvedPatient() const {
+  PatientInput in;
+  if (patient_.ageMonths) in.ageMonths = *patient_.ageMonths;
+  if (patient_.ageDays) in.ageDays = *patient_.ageDays;
+  in.neonateWord = patient_.neonateWord;
+  in.weightKg = patient_.weightKg;
+  in.heightCm = patient_.heightCm;
+  in.sex = patient_.sex;
+  SheetPatient p = resolvePatient(in, v2_ && v2_->growth ? &*v2_->growth : nullptr);
+  p.weightConfirmed = ptSession_.isConfirmed(p);
+  return p;
+}
+
+bool App::weightRed() const {
+  if (!patient_.weightKg) return false;
+  SheetPatient p = resolvedPatient();
+  return p.weightGuard == "red" && !p.weightConfirmed;
+}
+
+DosePatient App::patientInput() const {
+  DosePatient d;
+  if (patient_.ageMonths) d.ageMonths = *patient_.ageMonths;
+  if (weightRed()) d.weightUnknown = true;
+  else d.weightKg = patient_.weightKg;
+  return d;
+}
+
+std::string App::patWords() const {
+  TextPatient t;
+  if (patient_.ageMonths) t.ageMonths = *patient_.ageMonths;
+  if (patient_.ageDays) t.ageDays = *patient_.ageDays;
+  t.neonateWord = patient_.neonateWord;
+  t.weightKg = patient_.weightKg;
+  t.heightCm = patient_.heightCm;
+  t.sex = patient_.sex;
+  return patientWords(t);
+}
+
+bool App::checkPatientExpiry() {
+  if (!ptClock_.due(env_.clock.nowMs(), state_.codeActive)) return false;
+  ptClock_.clear();
+  clearPatient();
+  state_.toast = kExpiredText;
+  region("toast", ui::nbUnits(ui::esc(kExpiredText)));
+  frame_.classes.push_back({"toast", {"show", true}});
+  effect(P::clearTimer("toast"));  // the message stays until the next use
+  ptClock_.expiredNote = true;
+  return true;
+}
+
+void App::touchPatient() {
+  if (checkPatientExpiry()) return;
+  ptClock_.used(env_.clock.nowMs());
+  if (ptClock_.expiredNote) {
+    ptClock_.expiredNote = false;
+    effect(P::setTimer("toast", 2600));
+  }
+}
+
+void App::renderPbar() {
+  SheetPatient resolved = resolvedPatient();
+  RemainingPatient r = remaining();
+  OptNum crcl;
+  if (!r.crcl && r.scr) {
+    RenalPatient rp;
+    rp.ageMonths = resolved.ageMonths;
+    rp.weightKg = resolved.weightKg;
+    rp.weightEstimated = resolved.weightSource == "추정";
+    rp.sex = r.sex;
+    rp.scrMgDl = r.scr;
+    crcl = renalStatus(rp).crcl;
+  }
+  PbarInput in = pbarInputOf(r, resolved, crcl);
+  ptClock_.drawn(in, env_.clock.nowMs());
+  PbarTokens tokens = pbarTokens(in);
+  bool child = isChildPatient(resolved.ageMonths, patient_.weightKg);
+  ui::PbarHtml bar = ui::pbarHtml(tokens, in, pbarOpen_, child);
+  frame_.classes.push_back({"app", {"pbar-on", bar.visible}});
+  frame_.attrs.push_back({"pbar", {"hidden", bar.visible ? std::nullopt : std::optional<std::string>("")}});
+  region("pbar", bar.html, "keep");
+}
+
+bool App::onPatientClick(const P::Event& e) {
+  if (e.closest("pbarMore")) {
+    pbarOpen_ = !pbarOpen_;
+    render();
+    return true;
+  }
+  if (e.closest("ptConfirm")) {
+    ptSession_.confirm(resolvedPatient());
+    render();
+    return true;
+  }
+  return false;
+}
+
+bool App::onPatientChange(const P::Event& e) {
+  const P::Node* t = e.target();
+  if (!t) return false;
+  if (t->attr("dialysis")) {
+    state_.renal.dialysis = e.checked;
+    patient_.dialysis = e.checked;
+  } else if (t->attr("scrInput")) {
+    state_.renal.scr = positiveNumber(e.value);
+    patient_.scr = state_.renal.scr;
+  } else if (t->attr("egfrInput")) {
+    state_.renal.egfr = positiveNumber(e.value);
+    patient_.gfr = state_.renal.egfr;
+  } else {
+    return false;
+  }
+  render();
+  return true;
+}
+
+}  // namespace tivra

@@ -1,0 +1,169 @@
+// The remaining patient in the controller: merged across queries, kept by clearing the box and
+// emptied by "새 환자"; the patient bar after each step; the ten-minute expiry on an injected clock,
+// never while the resuscitation clock runs; the red weight, its confirmation and the classic red bar.
+#include <gtest/gtest.h>
+
+#include "app_fixture.h"
+
+namespace tivra::testing {
+namespace {
+
+bool has(const std::optional<std::string>& html, const std::string& part) {
+  return html && html->find(part) != std::string::npos;
+}
+// The patient bar as last drawn, from the frames seen so far.
+struct Bar {
+  std::string html;
+  void see(const Seen& s) {
+    if (auto h = s.region("pbar")) html = *h;
+  }
+};
+std::string tokens(const std::string& html) {
+  std::string out;
+  for (size_t at = html.find("data-tok="); at != std::string::npos; at = html.find("data-tok=", at + 1)) {
+    size_t open = html.find('>', at) + 1, close = html.find("</span>", open);
+    out += (out.empty() ? "" : "|") + html.substr(open, close - open);
+  }
+  return out;
+}
+const char* kNewPatient = R"([{"tag":"button","data":{"newPatient":""}}])";
+const char* kConfirm = R"([{"tag":"button","data":{"ptConfirm":""}}])";
+
+}  // namespace
+
+TEST(AppPatient, MergedAcrossQueriesAndShownInTheBar) {
+  AppDriver d;
+  Bar bar;
+  bar.see(d.type("4세 16kg 남"));
+  EXPECT_EQ(tokens(bar.html), "4세|16 kg");
+  EXPECT_TRUE(has(bar.html, "+1"));  // the sex behind the more button
+  EXPECT_TRUE(has(bar.html, "data-new-patient"));
+  bar.see(d.type("eGFR 40"));
+  EXPECT_EQ(d.app.patient().ageMonths, 48);
+  EXPECT_EQ(d.app.patient().sex, "M");
+  EXPECT_EQ(d.app.state().renal.egfr, 40);
+  EXPECT_EQ(tokens(bar.html), "4세|16 kg|eGFR 40");
+  bar.see(d.type("아세트아미노펜"));
+  EXPECT_EQ(d.app.patient().weightKg, 16);  // no patient words: unchanged
+  bar.see(d.type("70kg"));
+  EXPECT_EQ(tokens(bar.html), "70 kg");
+  EXPECT_FALSE(d.app.patient().ageMonths);
+  EXPECT_FALSE(d.app.patient().sex);
+  EXPECT_FALSE(d.app.state().renal.egfr);
+  EXPECT_EQ(d.app.patWords(), "70kg");
+}
+
+TEST(AppPatient, ClearKeepsNewPatientEmpties) {
+  AppDriver d;
+  d.type("임신 12주");
+  d.type("방광염");
+  EXPECT_EQ(d.app.state().gestWeeks, 12);
+  d.click(R"([{"tag":"button","data":{"clear":""}}])");
+  EXPECT_EQ(d.app.state().pregnant, true);
+  Bar bar;
+  bar.see(d.click(kNewPatient));
+  EXPECT_FALSE(d.app.state().pregnant);
+  EXPECT_EQ(bar.html, "");
+  d.type("할머니");
+  EXPECT_EQ(d.app.patient().ageMonths, 780);
+  d.type("70kg");
+  d.type("할머니");
+  EXPECT_FALSE(d.app.patient().ageMonths);
+  EXPECT_EQ(d.app.patient().weightKg, 70);
+}
+
+TEST(AppPatient, ExpiresAfterTenIdleMinutes) {
+  AppDriver d;
+  const double t0 = 1'700'000'000'000;
+  d.mem.clock.now = t0;
+  d.type("4세 16kg");
+  EXPECT_EQ(d.app.patientClock().patientAt, t0);
+  d.mem.clock.now = t0 + 599'000;
+  d.key("ArrowDown");  // a key in the box at 9 min 59 s restarts the clock
+  EXPECT_EQ(d.app.patientClock().patientAt, t0 + 599'000);
+  d.mem.clock.now = t0 + 599'000 + 599'999;
+  d.send(R"({"type":"timer","name":"pt-expiry"})");
+  EXPECT_EQ(d.app.patient().ageMonths, 48);
+  d.mem.clock.now = t0 + 599'000 + 600'000;
+  Seen cleared = d.send(R"({"type":"timer","name":"pt-expiry"})");
+  EXPECT_FALSE(d.app.patient().ageMonths);
+  EXPECT_EQ(d.app.state().toast, "10분 동안 입력이 없어 환자 값(나이 · 체중 · 키)을 비웠습니다");
+  EXPECT_EQ(cleared.effects("setTimer").size(), 1u);  // only the next 30-second check, no toast timer
+  EXPECT_TRUE(d.app.patientClock().expiredNote);
+  Seen next = d.key("ArrowDown");
+  EXPECT_FALSE(d.app.patientClock().expiredNote);
+  EXPECT_EQ(next.effects("setTimer").size(), 1u);  // the message leaves 2.6 s after the next use
+}
+
+TEST(AppPatient, NeverExpiresWhileTheCodeClockRuns) {
+  AppDriver d;
+  d.mem.clock.now = 1000;
+  d.type("4세 16kg");
+  d.app.setCodeActive(true);
+  d.mem.clock.now = 1000 + 3'600'000;
+  d.send(R"({"type":"timer","name":"pt-expiry"})");
+  d.send(R"({"type":"focus","what":"window"})");
+  EXPECT_EQ(d.app.patient().weightKg, 16);
+  d.app.setCodeActive(false);
+  d.send(R"({"type":"focus","what":"window"})");
+  EXPECT_FALSE(d.app.patient().weightKg);
+}
+
+TEST(AppPatient, RedWeightConfirmedOnceForThisAgeAndWeight) {
+  AppDriver d;
+  Bar bar;
+  bar.see(d.type("4세 60kg"));
+  EXPECT_TRUE(d.app.weightRed());
+  EXPECT_EQ(tokens(bar.html), "4세|60 kg 확인");
+  EXPECT_TRUE(has(bar.html, "pill pbar-t bad"));
+  EXPECT_TRUE(d.app.patientInput().weightUnknown);
+  EXPECT_FALSE(d.app.patientInput().weightKg);
+  Seen opened = d.type("4세 60kg 모르핀");  // the row's screen is previewed while typing
+  EXPECT_TRUE(has(opened.region("detail"), "나이에 비해 체중이 너무 벗어납니다. 숫자를 숨겼습니다."));
+  EXPECT_TRUE(has(opened.region("detail"), "data-pt-confirm"));
+  bar.see(d.click(kConfirm));
+  EXPECT_FALSE(d.app.weightRed());
+  EXPECT_EQ(d.app.patientInput().weightKg, 60);
+  EXPECT_TRUE(has(bar.html, "pill pbar-t warnp"));
+  EXPECT_EQ(tokens(bar.html), "4세|60 kg");
+  bar.see(d.type("4세 61kg"));
+  EXPECT_TRUE(d.app.weightRed());
+  EXPECT_TRUE(has(bar.html, "pill pbar-t bad"));
+}
+
+TEST(AppPatient, WeightConfirmationWithoutTheSheetFile) {
+  auto data = std::make_shared<AppData>(*sampleData());
+  data->v2.reset();
+  MemoryEnv mem;
+  App app(data, mem.env());
+  app.start();
+  auto e = protocol::readEvent(R"({"type":"input","value":"40세 151kg","path":[{"tag":"input","id":"q","data":{}}]})");
+  app.handle(*e);
+  EXPECT_TRUE(app.weightRed());  // above 150 kg, no growth chart needed
+  app.handle(*protocol::readEvent(R"({"type":"click","path":[{"tag":"button","data":{"ptConfirm":""}}]})"));
+  EXPECT_FALSE(app.weightRed());
+  EXPECT_EQ(app.patientInput().weightKg, 151);
+}
+
+TEST(AppPatient, SecondLineKidneyFields) {
+  AppDriver d;
+  d.type("70세 60kg");
+  Bar bar;
+  bar.see(d.click(R"([{"tag":"button","data":{"pbarMore":""}}])"));
+  EXPECT_TRUE(has(bar.html, "data-scr-input"));
+  EXPECT_TRUE(has(bar.html, "data-sex=\"M\""));
+  bar.see(d.send(R"({"type":"change","value":"1.2","path":[{"tag":"input","data":{"scrInput":""}}]})"));
+  EXPECT_EQ(d.app.state().renal.scr, 1.2);
+  bar.see(d.click(R"([{"tag":"button","data":{"sex":"F"}}])"));
+  EXPECT_EQ(d.app.patient().sex, "F");
+  EXPECT_TRUE(has(bar.html, "CrCl "));  // computed from creatinine, age, weight and sex
+  EXPECT_TRUE(has(bar.html, "신기능 지우기"));
+  d.send(R"({"type":"change","value":"abc","path":[{"tag":"input","data":{"scrInput":""}}]})");
+  EXPECT_FALSE(d.app.state().renal.scr);
+  d.type("4세");
+  bar.see(d.click(R"([{"tag":"button","data":{"pbarMore":""}}])"));
+  bar.see(d.click(R"([{"tag":"button","data":{"pbarMore":""}}])"));
+  EXPECT_FALSE(has(bar.html, "data-sex=")) << "a child has no sex buttons";
+}
+
+}  // namespace tivra::testing
