@@ -45,6 +45,40 @@ TEST(ToxPlan, OneSubstanceGivesItsOwner) {
   EXPECT_TRUE(skel->skeleton);
 }
 
+// Every agent of the sample table, named in an overdose query and held back.
+TEST(ToxPlan, EveryAgentFiresAndHoldsBack) {
+  struct Case {
+    const char *agent, *fires, *not_;
+  };
+  std::vector<Case> cases = {
+      {"apap", "아세트아미노펜 과다복용", "아세트아미노펜 500mg"},
+      {"opioid", "오피오이드 과다복용", "오피오이드 처방"},
+      {"tca", "TCA 과다복용", "TCA 처방"},
+      {"antihistamine", "항히스타민 과다복용", "항히스타민 처방"},
+      {"antihypertensive", "혈압약 과다복용", "혈압약 아님 과다복용"},
+  };
+  ASSERT_EQ(sampleSearch(false).rules().tox().size(), cases.size());
+  for (auto& c : cases) {
+    auto p = planFor(c.fires);
+    ASSERT_TRUE(p) << c.fires;
+    EXPECT_EQ(p->agents, (std::vector<std::string>{c.agent})) << c.fires;
+    auto q = planFor(c.not_);
+    EXPECT_TRUE(!q || std::find(q->agents.begin(), q->agents.end(), c.agent) == q->agents.end()) << c.not_;
+  }
+  Drug tca;
+  tca.id = "amitriptyline";
+  tca.class_ = "삼환계 항우울제";
+  ParsedQuery pq = parseQuery("아미트립틸린 과다복용");
+  Hit row;
+  row.kind = "drug";
+  row.id = "amitriptyline";
+  row.exact = true;
+  auto byClass = toxPlan(pq, {row}, {tca}, sampleSearch(false).rules().tox());
+  ASSERT_TRUE(byClass);
+  EXPECT_EQ(byClass->agents, (std::vector<std::string>{"tca"})) << "a drug row's class names the substance";
+  EXPECT_EQ(byClass->drugs, (std::vector<std::string>{"amitriptyline"}));
+}
+
 TEST(ToxPlan, TwoSubstancesGiveTheSkeletonCard) {
   auto p = planFor("타이레놀 혈압약 과다복용");
   ASSERT_TRUE(p);
