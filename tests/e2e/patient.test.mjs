@@ -1,0 +1,52 @@
+// The remaining patient in the page: a patient typed in the search box shows in the patient bar,
+// stays while a drug is searched, and a new weight replaces it.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+
+import { launch, withServer } from './lib.mjs';
+
+let browser;
+before(async () => { browser = await launch(); });
+after(async () => { await browser?.close(); });
+
+async function retype(page, text) {
+  await page.focus('#q');
+  await page.keyboard.press('Control+A');
+  await page.keyboard.insertText(text);
+}
+
+async function barTokens(page, expected) {
+  await page.waitForFunction((want) => {
+    const bar = document.querySelector('#pbar');
+    if (!bar || bar.hidden) return false;
+    return [...bar.querySelectorAll('[data-tok]')].map((t) => t.textContent).join('|') === want;
+  }, expected, { timeout: 5000 }).catch(() => {});
+  return page.$$eval('#pbar [data-tok]', (els) => els.map((e) => e.textContent).join('|'));
+}
+
+test('the patient bar follows the patient typed, a drug search and a new weight', async () => {
+  await withServer({}, async (server) => {
+    const page = await browser.page();
+    await page.goto(`${server.url}/index.html`);
+    await page.waitForSelector('#app #side .nav-item');
+    assert.equal(await page.$eval('#pbar', (b) => b.hidden), true);
+
+    await retype(page, '4세 16kg');
+    assert.equal(await barTokens(page, '4세|16 kg'), '4세|16 kg');
+    assert.equal(await page.$eval('#app', (a) => a.classList.contains('pbar-on')), true);
+    assert.ok(await page.$('#pbar [data-new-patient]'));
+
+    await retype(page, '모르핀');
+    await page.waitForSelector('#side .nav-item[data-open^="drug:inj_morphine"]');
+    assert.equal(await barTokens(page, '4세|16 kg'), '4세|16 kg');
+
+    await retype(page, '20kg');
+    assert.equal(await barTokens(page, '20 kg'), '20 kg');
+
+    await page.click('#pbar [data-new-patient]');
+    await page.waitForFunction(() => document.querySelector('#pbar').hidden);
+    assert.equal(await page.inputValue('#q'), '');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
