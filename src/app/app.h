@@ -138,6 +138,9 @@ class App {
   void renderPbar();
   bool onPatientClick(const protocol::Event& e);
   bool onPatientChange(const protocol::Event& e);
+  // A typed age: sets the months and drops the days, the newborn word and the assumed-age marks.
+  void setAge(std::optional<int> months);
+  bool storeVital(char kind, std::optional<double> value);
   void putBox(const std::string& text);
   // Keys: the whole keydown order, and the search box's own handler.
   void onKeyDown(const protocol::Event& e);

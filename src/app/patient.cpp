@@ -8,6 +8,7 @@
 #include "lib/jsnum.h"
 #include "lib/jstrim.h"
 #include "lib/situations.h"
+#include "lib/vitals.h"
 #include "ui/html.h"
 #include "ui/pbar.h"
 
@@ -194,9 +195,48 @@ bool App::onPatientClick(const P::Event& e) {
   return false;
 }
 
+void App::setAge(std::optional<int> months) {
+  patient_.ageMonths = months;
+  patient_.ageDays.reset();
+  patient_.neonateWord = false;
+  patient_.ageEstimated = false;
+}
+
+bool App::storeVital(char kind, std::optional<double> value) {
+  if (kind == 'w') {
+    if (patient_.weightKg == value) return false;
+    patient_.weightKg = value;
+  } else if (kind == 'h') {
+    if (patient_.heightCm == value) return false;
+    patient_.heightCm = value;
+  } else {
+    std::optional<int> m = value ? std::optional<int>(static_cast<int>(*value)) : std::nullopt;
+    if (patient_.ageMonths == m && !patient_.ageDays && !patient_.neonateWord) return false;
+    setAge(m);
+  }
+  return true;
+}
+
 bool App::onPatientChange(const P::Event& e) {
   const P::Node* t = e.target();
   if (!t) return false;
+  // The weight, height and age boxes of screens, and the calculators' own boxes.
+  static const std::pair<const char*, char> boxes[] = {{"weightInput", 'w'}, {"heightInput", 'h'}, {"ageInput", 'a'}};
+  for (auto [attr, kind] : boxes)
+    if (t->attr(attr)) {
+      const std::string* unit = t->attr("ageUnit");
+      auto v = vitalBoxValue(kind, e.value.value_or(""), unit ? *unit : "");
+      if (v && storeVital(kind, *v)) render();
+      return true;
+    }
+  if (const std::string* pv = t->attr("pv"); pv && (*pv == "w" || *pv == "a")) {
+    char kind = (*pv)[0];
+    auto v = panelVitalValue(kind, e.value.value_or(""));
+    // An emptied box over an absent value still stores and redraws.
+    bool emptyOverAbsent = v && !*v && (kind == 'w' ? !patient_.weightKg : !patient_.ageMonths);
+    if (v && (storeVital(kind, *v) || emptyOverAbsent)) render();
+    return true;
+  }
   if (t->attr("dialysis")) {
     state_.renal.dialysis = e.checked;
     patient_.dialysis = e.checked;

@@ -206,6 +206,11 @@ std::optional<SheetRoute> route2(std::string_view q, const SheetRows& rows, cons
   return std::nullopt;
 }
 
+bool sheetClaims(std::string_view q, const SheetRows& rows, const ProductMap& products) {
+  auto r = route2(q, rows, products);
+  return r && r->kind != "score";
+}
+
 std::optional<std::string> shortSituationQuery(std::string_view q, const SheetRows& rows, const ProductMap& products) {
   PatientWords pw = parsePatientWords(q);
   std::string words = patientWords(pw.pt);

@@ -76,6 +76,9 @@ struct RouteOptions {
 // rows: the shown rows. An order claims the text only when some row computes it.
 std::optional<SheetRoute> route2(std::string_view q, const SheetRows& rows, const ProductMap& products,
                                  const RouteOptions& opts = {});
+// The situation-sheet view claims the query: it routes to a list, a sheet, a drug's rows or an
+// order (score words go to the ordinary search).
+bool sheetClaims(std::string_view q, const SheetRows& rows, const ProductMap& products);
 std::optional<std::string> shortSituationQuery(std::string_view q, const SheetRows& rows,
                                                const ProductMap& products);
 

@@ -166,4 +166,24 @@ TEST(AppPatient, SecondLineKidneyFields) {
   EXPECT_FALSE(has(bar.html, "data-sex=")) << "a child has no sex buttons";
 }
 
+TEST(AppPatient, ScreenAndCalculatorBoxes) {
+  AppDriver d;
+  d.type("할머니");
+  EXPECT_TRUE(d.app.patient().ageEstimated);
+  d.send(R"({"type":"change","value":"70","path":[{"tag":"input","data":{"weightInput":""}}]})");
+  EXPECT_EQ(d.app.patient().weightKg, 70);
+  d.send(R"({"type":"change","value":"18","path":[{"tag":"input","data":{"ageInput":"","ageUnit":"m"}}]})");
+  EXPECT_EQ(d.app.patient().ageMonths, 18);
+  EXPECT_FALSE(d.app.patient().ageEstimated);  // a typed age is no longer assumed
+  d.send(R"({"type":"change","value":"x","path":[{"tag":"input","data":{"weightInput":""}}]})");
+  EXPECT_EQ(d.app.patient().weightKg, 70);  // unreadable text leaves the value
+  d.send(R"({"type":"change","value":"","path":[{"tag":"input","data":{"weightInput":""}}]})");
+  EXPECT_FALSE(d.app.patient().weightKg);  // an emptied box stores absent
+  d.send(R"({"type":"change","value":"4","path":[{"tag":"input","data":{"pv":"a"}}]})");
+  EXPECT_EQ(d.app.patient().ageMonths, 48);
+  d.send(R"({"type":"change","value":"16,5","path":[{"tag":"input","data":{"pv":"w"}}]})");
+  EXPECT_EQ(d.app.patient().weightKg, 16.5);
+  EXPECT_EQ(d.app.patWords(), "4세 16.5kg 여");  // "할머니" also said the sex
+}
+
 }  // namespace tivra::testing

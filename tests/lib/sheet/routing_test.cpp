@@ -69,6 +69,23 @@ TEST(Route2, PatientAndLegacyCallback) {
   EXPECT_EQ(order->pt.weightKg, 18);
 }
 
+TEST(SheetClaims, OnlyWhatASheetAnswers) {
+  EXPECT_TRUE(sheetClaims("경련 18kg", shownRows(), products()));
+  EXPECT_TRUE(sheetClaims("18kg", shownRows(), products()));
+  EXPECT_TRUE(sheetClaims("미다졸람 0.1 mg/kg IV", shownRows(), products()));
+  EXPECT_FALSE(sheetClaims("gcs", shownRows(), products()));
+  EXPECT_FALSE(sheetClaims("아목시실린 500mg", shownRows(), products()));
+  EXPECT_FALSE(sheetClaims("노르핀", shownRows(), products()));
+}
+
+TEST(ShortSituationQuery, OffersTheSheetAQuestionPointsTo) {
+  auto q = [](const char* text) { return shortSituationQuery(text, shownRows(), products()).value_or("none"); };
+  EXPECT_EQ(q("4살 아이 16kg 경련이 5분째 멈추지 않아요 어떻게 하나요"), "경련 4세 16kg");
+  EXPECT_EQ(q("18kg 아이 미다졸람 용량이 궁금해요"), "none");
+  EXPECT_EQ(q("4세 16kg"), "4세 16kg");
+  EXPECT_EQ(q("그냥 궁금한 질문"), "none");
+}
+
 TEST(FindSituation, WordsAndExclusions) {
   struct Case {
     const char* text;
