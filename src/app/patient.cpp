@@ -100,14 +100,7 @@ void App::mergeQueryPatient(const Patient& p, OptNum egfr, OptNum scr, OptNum cr
 }
 
 SheetPatient App::resolvedPatient() const {
-  PatientInput in;
-  if (patient_.ageMonths) in.ageMonths = *patient_.ageMonths;
-  if (patient_.ageDays) in.ageDays = *patient_.ageDays;
-  in.neonateWord = patient_.neonateWord;
-  in.weightKg = patient_.weightKg;
-  in.heightCm = patient_.heightCm;
-  in.sex = patient_.sex;
-  SheetPatient p = resolvePatient(in, v2_ && v2_->growth ? &*v2_->growth : nullptr);
+  SheetPatient p = resolvePatient(inputOf(textPatientOf(patient_)), v2_ && v2_->growth ? &*v2_->growth : nullptr);
   p.weightConfirmed = ptSession_.isConfirmed(p);
   return p;
 }
@@ -127,14 +120,7 @@ DosePatient App::patientInput() const {
 }
 
 std::string App::patWords() const {
-  TextPatient t;
-  if (patient_.ageMonths) t.ageMonths = *patient_.ageMonths;
-  if (patient_.ageDays) t.ageDays = *patient_.ageDays;
-  t.neonateWord = patient_.neonateWord;
-  t.weightKg = patient_.weightKg;
-  t.heightCm = patient_.heightCm;
-  t.sex = patient_.sex;
-  return patientWords(t);
+  return patientWords(textPatientOf(patient_));
 }
 
 bool App::checkPatientExpiry() {

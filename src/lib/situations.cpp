@@ -15,17 +15,34 @@ std::string squash(std::string_view text) {
   return jsLower(ws.replace(std::string(text), ""));
 }
 
+TextPatient textPatientOf(const Patient& p) {
+  TextPatient t;
+  if (p.ageMonths) t.ageMonths = *p.ageMonths;
+  if (p.ageDays) t.ageDays = *p.ageDays;
+  t.neonateWord = p.neonateWord;
+  t.weightKg = p.weightKg;
+  t.heightCm = p.heightCm;
+  t.sex = p.sex;
+  return t;
+}
+
+PatientInput inputOf(const TextPatient& t) {
+  PatientInput in;
+  in.ageMonths = t.ageMonths;
+  in.ageDays = t.ageDays;
+  in.neonateWord = t.neonateWord;
+  in.weightKg = t.weightKg;
+  in.heightCm = t.heightCm;
+  in.sex = t.sex;
+  return in;
+}
+
+TextPatient textPatientOf(const PatientInput& in) {
+  return TextPatient{in.ageMonths, in.ageDays, in.neonateWord, in.weightKg, in.heightCm, in.sex};
+}
+
 PatientWords parsePatientWords(std::string_view text) {
-  Patient p = parsePatient(text);
-  PatientWords out;
-  if (p.ageMonths) out.pt.ageMonths = *p.ageMonths;
-  if (p.ageDays) out.pt.ageDays = *p.ageDays;
-  out.pt.neonateWord = p.neonateWord;
-  out.pt.weightKg = p.weightKg;
-  out.pt.heightCm = p.heightCm;
-  out.pt.sex = p.sex;
-  out.rest = jsTrim(stripPatientWords(text));
-  return out;
+  return PatientWords{textPatientOf(parsePatient(text)), jsTrim(stripPatientWords(text))};
 }
 
 std::string patientWords(const TextPatient& pt) {

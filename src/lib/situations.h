@@ -10,6 +10,7 @@
 
 #include "data/situations/schema.h"
 #include "lib/order-parse.h"
+#include "lib/parse/query.h"
 #include "lib/patient.h"
 #include "lib/prep.h"
 
@@ -43,6 +44,10 @@ struct PatientWords {
   std::string rest;
 };
 PatientWords parsePatientWords(std::string_view text);
+// The patient values of a parsed query, and the two-way copy to the input of resolvePatient.
+TextPatient textPatientOf(const Patient& p);
+PatientInput inputOf(const TextPatient& t);
+TextPatient textPatientOf(const PatientInput& in);
 std::string patientWords(const TextPatient& pt);
 bool hasPatient(const TextPatient& pt);
 

@@ -26,27 +26,14 @@ std::string routeVerb(Context& ctx, const rapidjson::Value& arg) {
   ProductMap products = v2.productMap();
 
   PatientInput stored = patientInputOf(json::get(arg, "patient"));
-  TextPatient words;
-  words.ageMonths = stored.ageMonths;
-  words.ageDays = stored.ageDays;
-  words.neonateWord = stored.neonateWord;
-  words.weightKg = stored.weightKg;
-  words.heightCm = stored.heightCm;
-  words.sex = stored.sex;
   std::string q = *text;
-  std::string extra = patientWords(words);
+  std::string extra = patientWords(textPatientOf(stored));
   if (!hasPatient(parsePatientWords(q).pt) && !extra.empty()) q += " " + extra;
 
   auto route = route2(q, rows, products);
   std::string o = "{\"query\":" + json::quote(q);
   if (!route) return o + ",\"route\":null}";
-  PatientInput in;
-  in.ageMonths = route->pt.ageMonths;
-  in.ageDays = route->pt.ageDays;
-  in.neonateWord = route->pt.neonateWord;
-  in.weightKg = route->pt.weightKg;
-  in.heightCm = route->pt.heightCm;
-  in.sex = route->pt.sex;
+  PatientInput in = inputOf(route->pt);
   in.weightConfirmed = stored.weightConfirmed;
   SheetPatient patient = resolvePatient(in, v2.growth ? &*v2.growth : nullptr);
   o += ",\"kind\":" + json::quote(route->kind);

@@ -2,29 +2,18 @@
 // classic screens build from a sheet line.
 #include "lib/v2map.h"
 
-#include <fstream>
-#include <sstream>
-
 #include <gtest/gtest.h>
 
 #include "lib/format.h"
 #include "lib/note.h"
 #include "lib/v2data.h"
+#include "../sheet/shipped.h"
 #include "prep_fixture.h"
 
 using namespace tivra;
 using namespace prep_fixture;
 
 namespace {
-const V2Data& shippedSheet() {
-  static const V2Data d = [] {
-    std::ifstream in(std::string(TIVRA_SOURCE_DIR) + "/data/v2.json");
-    std::stringstream s;
-    s << in.rdbuf();
-    return *readV2(s.str());
-  }();
-  return d;
-}
 RowMap rowMap(const V2Data& d) {
   RowMap m;
   for (const Row* r : d.rows()) m[r->id] = r;
@@ -70,7 +59,7 @@ TEST(Note, SourceTitleAndDoseNote) {
 }
 
 TEST(V2Map, LegacyPrepByAgeAndMissingRows) {
-  const V2Data& d = shippedSheet();
+  const V2Data& d = sheet_fixture::shipped();
   RowMap rows = rowMap(d);
   ProductMap products = d.productMap();
   EXPECT_EQ(V2_MAP.size(), 30u);

@@ -17,8 +17,8 @@ std::string texts(const std::vector<PbarToken>& ts) {
 }
 SheetPatient resolved(const RemainingPatient& pat, bool confirmed = false) {
   PatientInput in;
-  if (pat.ageMonths) in.ageMonths = *pat.ageMonths;
-  if (pat.ageDays) in.ageDays = *pat.ageDays;
+  in.ageMonths = pat.ageMonths ? OptNum(*pat.ageMonths) : std::nullopt;
+  in.ageDays = pat.ageDays ? OptNum(*pat.ageDays) : std::nullopt;
   in.neonateWord = pat.neonateWord;
   in.weightKg = pat.weightKg;
   in.sex = pat.sex;
