@@ -4,32 +4,18 @@
 #include <malloc.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include <benchmark/benchmark.h>
 
+#include "bench_data.h"
 #include "lib/dict.h"
 #include "lib/label.h"
 
 using namespace tivra;
 
 namespace {
-
-std::string dataDir() {
-  const char* d = std::getenv("TIVRA_BENCH_DATA");
-  return d ? d : "build/bench-data";
-}
-
-std::optional<std::string> readFile(const std::string& name) {
-  std::ifstream in(dataDir() + "/" + name, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream s;
-  s << in.rdbuf();
-  return std::move(s).str();
-}
 
 size_t heapInUse() {
   struct mallinfo2 m = mallinfo2();
@@ -38,8 +24,8 @@ size_t heapInUse() {
 
 // The dictionary as the controller gets it: both texts read, extra entries merged, Dict built.
 void BM_DictLoad(benchmark::State& state) {
-  auto dictText = readFile("dict.json");
-  auto extraText = readFile("brands_extra.json");
+  auto dictText = bench::readBenchFile("dict.json");
+  auto extraText = bench::readBenchFile("brands_extra.json");
   if (!dictText) {
     state.SkipWithError("no dict.json in $TIVRA_BENCH_DATA: run build/tivra-gen DIR first");
     return;
@@ -75,7 +61,7 @@ BENCHMARK(BM_DictLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The label file read over the bundle's text (no copy), as the controller does at start-up.
 void BM_LabelsLoad(benchmark::State& state) {
-  auto text = readFile("labels.json");
+  auto text = bench::readBenchFile("labels.json");
   if (!text) {
     state.SkipWithError("no labels.json in $TIVRA_BENCH_DATA");
     return;
@@ -97,7 +83,7 @@ BENCHMARK(BM_LabelsLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // First request of a text: unescape, parse and decode one entry's dosage text (memo cleared each time).
 void BM_DictFirstTextDecode(benchmark::State& state) {
-  auto text = readFile("dict.json");
+  auto text = bench::readBenchFile("dict.json");
   if (!text) {
     state.SkipWithError("no dict.json in $TIVRA_BENCH_DATA");
     return;
