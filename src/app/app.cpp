@@ -20,7 +20,6 @@ constexpr double kToastMs = 2600;
 constexpr const char* kPatientTimer = "pt-expiry";
 constexpr double kPatientCheckMs = 30000;
 
-bool blank(const std::string& s) { return jsTrim(s).empty(); }
 
 std::optional<double> firstNumber(const JsRegex& re, const std::string& text) {
   auto m = re.exec(text);
@@ -401,6 +400,8 @@ bool weakTop(const std::vector<Hit>& hits) {
   if (hits[0].score < 8) return true;
   return hits.size() > 1 && hits[0].score < 12 && hits[0].score - hits[1].score < 2;
 }
+
+bool blank(const std::string& s) { return jsTrim(s).empty(); }
 
 bool bareInitials(std::string_view t) {
   std::u16string u = toU16(t);

@@ -248,6 +248,8 @@ class App {
 bool weakTop(const std::vector<Hit>& hits);
 // The label of a desktop hot-key id ("ctrl+space" -> "Ctrl+Space"); none for another id.
 std::optional<std::string> hotkeyLabel(std::string_view id);
+// Empty or only white space (as JavaScript's trim sees it).
+bool blank(const std::string& s);
 // One or two Hangul initial consonants (ㄱ to ㅎ) only.
 bool bareInitials(std::string_view trimmed);
 

@@ -13,7 +13,6 @@ namespace P = protocol;
 using ui::esc;
 
 namespace {
-bool blank(const std::string& s) { return jsTrim(s).empty(); }
 
 std::string rowBtn(const std::string& open, const std::string& main, const std::string& right = "") {
   return "<button type=\"button\" class=\"row\" data-open=\"" + esc(open) + "\"><span class=\"row-main\">" + main +

@@ -10,7 +10,6 @@ namespace tivra {
 namespace P = protocol;
 
 namespace {
-bool blank(const std::string& s) { return jsTrim(s).empty(); }
 bool composing(const P::Event& e) { return e.composing || e.keyCode == 229; }
 bool isField(const P::Node* n) {
   if (!n) return false;

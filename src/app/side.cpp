@@ -19,7 +19,6 @@ namespace P = protocol;
 using ui::esc;
 
 namespace {
-bool blank(const std::string& s) { return jsTrim(s).empty(); }
 
 const char* kKeyHint = "<span class=\"keys\"><kbd>↑</kbd><kbd>↓</kbd> 이동 <kbd>Enter</kbd> 열기</span>";
 
@@ -34,6 +33,17 @@ bool containsAny(const std::string& s, std::initializer_list<const char*> words)
   for (const char* w : words)
     if (s.find(w) != std::string::npos) return true;
   return false;
+}
+
+// One line per matched colloquial word that has a gloss: the word's first phrase and the gloss.
+std::string glossLines(const std::vector<TermMatch>& terms) {
+  std::string h;
+  for (const TermMatch& m : terms) {
+    if (!m.term || m.term->gloss.empty()) continue;
+    std::string word = m.term->words.empty() ? m.word : m.term->words.front();
+    h += "<p class=\"term-gloss\"><b>" + esc(word) + "</b> " + esc(m.term->gloss) + "</p>";
+  }
+  return h;
 }
 
 std::string cardNumTitle(const Card& c) {
@@ -91,11 +101,7 @@ std::string App::sideListHtml() {
   if (state_.converted)
     h += "<p class=\"hint\">한/영 전환 없이 친 검색어를 <b>" + esc(*state_.converted) + "</b>(으)로 찾았습니다</p>";
   h += grayLineHtml();
-  for (const TermMatch& m : state_.terms) {
-    if (!m.term || m.term->gloss.empty()) continue;
-    std::string word = m.term->words.empty() ? m.word : m.term->words.front();
-    h += "<p class=\"term-gloss\"><b>" + esc(word) + "</b> " + esc(m.term->gloss) + "</p>";
-  }
+  h += glossLines(state_.terms);
   // The age-gap line.
   auto group = patientGroup(pq);
   if (group == std::optional<std::string>("child") || group == std::optional<std::string>("adult")) {
@@ -168,15 +174,8 @@ std::string App::sideListHtml() {
 }
 
 std::string App::noResultHtml() const {
-  std::string h;
-  bool gloss = false;
-  for (const TermMatch& m : state_.terms) {
-    if (!m.term || m.term->gloss.empty()) continue;
-    gloss = true;
-    std::string word = m.term->words.empty() ? m.word : m.term->words.front();
-    h += "<p class=\"term-gloss\"><b>" + esc(word) + "</b> " + esc(m.term->gloss) + "</p>";
-  }
-  if (gloss) return h + "<p class=\"muted\">처방 화면 없음 — 위 한 줄을 보세요.</p>";
+  std::string h = glossLines(state_.terms);
+  if (!h.empty()) return h + "<p class=\"muted\">처방 화면 없음 — 위 한 줄을 보세요.</p>";
   std::string q = jsTrim(state_.query);
   h += "<div class=\"empty\"><p>‘<b>" + esc(q) + "</b>’ 에 일치하는 항목이 없습니다.</p>"
        "<p class=\"muted\">약 이름(한/영) · 상품명 · 상황(빈맥, 경련…) · 세트(감기, 열, 장염…)</p>";

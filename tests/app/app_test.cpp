@@ -432,3 +432,17 @@ TEST(AppPage, StateClicksAndCommittedFields) {
 
 }  // namespace
 }  // namespace tivra::testing
+
+namespace tivra::testing {
+namespace {
+
+TEST(AppSide, ColloquialWordsShowTheirGloss) {
+  AppDriver d;
+  std::string side = d.type("위경련").region("side").value_or("");
+  EXPECT_NE(side.find("<p class=\"term-gloss\"><b>위경련</b> 명치 쪽 쥐어짜는 복통 — 위장염 · 소화불량에서 흔함</p>"),
+            std::string::npos)
+      << side;
+}
+
+}  // namespace
+}  // namespace tivra::testing
