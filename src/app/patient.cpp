@@ -30,14 +30,7 @@ OptNum positiveNumber(const std::optional<std::string>& text) {
 }  // namespace
 
 RemainingPatient App::remaining() const {
-  RemainingPatient r;
-  r.ageMonths = patient_.ageMonths;
-  r.ageDays = patient_.ageDays;
-  r.neonateWord = patient_.neonateWord;
-  r.ageEstimated = patient_.ageEstimated;
-  r.weightKg = patient_.weightKg;
-  r.heightCm = patient_.heightCm;
-  r.sex = patient_.sex;
+  RemainingPatient r = remainingOf(patient_);
   r.scr = state_.renal.scr;
   r.egfr = state_.renal.egfr;
   r.crcl = state_.renal.crcl;
@@ -79,21 +72,12 @@ void App::mergeQueryPatient(const Patient& p, OptNum egfr, OptNum scr, OptNum cr
   // The controller typed the patient's own words (a sheet's back button): nothing changes.
   std::string words = patWords();
   if (!words.empty() && jsTrim(state_.query) == words) return;
-  RemainingPatient q;
-  q.ageMonths = p.ageMonths;
-  q.ageDays = p.ageDays;
-  q.neonateWord = p.neonateWord;
-  q.ageEstimated = p.ageEstimated;
-  q.weightKg = p.weightKg;
-  q.heightCm = p.heightCm;
-  q.sex = p.sex;
+  // Kidney values as the controller reads them from the raw text.
+  RemainingPatient q = remainingOf(p);
   q.scr = scr;
   q.egfr = egfr;
   q.crcl = crcl;
   q.dialysis = dialysis;
-  q.pregnant = p.pregnant;
-  q.gestWeeks = p.gestWeeks;
-  q.lactating = p.lactating;
   RemainingPatient now = remaining();
   RemainingPatient merged = mergePatient(now, q);
   if (merged != now) setRemaining(merged);

@@ -73,6 +73,24 @@ bool RemainingPatient::any() const {
          dialysis || pregnant || lactating || gestWeeks;
 }
 
+RemainingPatient remainingOf(const Patient& p) {
+  RemainingPatient r;
+  r.ageMonths = p.ageMonths;
+  r.ageDays = p.ageDays;
+  r.neonateWord = p.neonateWord;
+  r.ageEstimated = p.ageEstimated;
+  r.weightKg = p.weightKg;
+  r.heightCm = p.heightCm;
+  r.sex = p.sex;
+  r.scr = p.scr;
+  r.egfr = p.gfr;
+  r.dialysis = p.dialysis;
+  r.pregnant = p.pregnant;
+  r.gestWeeks = p.gestWeeks;
+  r.lactating = p.lactating;
+  return r;
+}
+
 bool describesPatient(const RemainingPatient& q) {
   return q.weightKg || ((q.ageMonths || q.ageDays || q.neonateWord) && !q.ageEstimated);
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "lib/parse/query.h"
 #include "lib/patient.h"
 
 namespace tivra {
@@ -47,6 +48,8 @@ struct RemainingPatient {
   bool any() const;
 };
 
+// The patient values of one parsed query (kidney values as the parser read them).
+RemainingPatient remainingOf(const Patient& p);
 // A weight, or an age (months, days or the newborn word) that was not assumed from words.
 bool describesPatient(const RemainingPatient& q);
 RemainingPatient mergePatient(const RemainingPatient& stored, const RemainingPatient& q);

@@ -195,24 +195,7 @@ TEST(SheetRowsForPatient, AdultFirstAndVisibleSituations) {
 }
 
 TEST(MergePatient, QueryAfterQuery) {
-  auto q = [](const std::string& text) {
-    Patient p = parsePatient(text);
-    RemainingPatient r;
-    r.ageMonths = p.ageMonths;
-    r.ageDays = p.ageDays;
-    r.neonateWord = p.neonateWord;
-    r.ageEstimated = p.ageEstimated;
-    r.weightKg = p.weightKg;
-    r.heightCm = p.heightCm;
-    r.sex = p.sex;
-    r.scr = p.scr;
-    r.egfr = p.gfr;
-    r.dialysis = p.dialysis;
-    r.pregnant = p.pregnant;
-    r.gestWeeks = p.gestWeeks;
-    r.lactating = p.lactating;
-    return r;
-  };
+  auto q = [](const std::string& text) { return remainingOf(parsePatient(text)); };
   RemainingPatient pt = mergePatient({}, q("4세 16kg 남"));
   pt = mergePatient(pt, q("eGFR 40"));
   EXPECT_EQ(pt.ageMonths, 48);
