@@ -200,6 +200,7 @@ class App {
   PatientClock ptClock_;
   PatientSession ptSession_;
   bool pbarOpen_ = false;
+  bool liveVitals_ = false;  // this redraw comes from typing in a patient box: patch around it
   std::string box_;  // the search box's text as last reported or set
 
   // Result list and Enter gates.

@@ -67,7 +67,7 @@ void App::renderDetail() {
            esc(appfmt::kindLabel(cur->kind)) + "</span></div></div></article>";
   }
   if (weightRed()) html = ui::legacyRedBarHtml(resolvedPatient()) + html;
-  region("detail", cur->kind == "supply" ? html : ui::nbUnits(html));
+  region("detail", cur->kind == "supply" ? html : ui::nbUnits(html), liveVitals_ ? "patch" : "");
 }
 
 std::string App::homeHtml() const {

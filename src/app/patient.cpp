@@ -196,7 +196,11 @@ bool App::onPatientChange(const P::Event& e) {
     if (t->attr(attr)) {
       const std::string* unit = t->attr("ageUnit");
       auto v = vitalBoxValue(kind, e.value.value_or(""), unit ? *unit : "");
-      if (v && storeVital(kind, *v)) render();
+      if (v && storeVital(kind, *v)) {
+        liveVitals_ = true;
+        render();
+        liveVitals_ = false;
+      }
       return true;
     }
   if (const std::string* pv = t->attr("pv"); pv && (*pv == "w" || *pv == "a")) {
@@ -204,7 +208,11 @@ bool App::onPatientChange(const P::Event& e) {
     auto v = panelVitalValue(kind, e.value.value_or(""));
     // An emptied box over an absent value still stores and redraws.
     bool emptyOverAbsent = v && !*v && (kind == 'w' ? !patient_.weightKg : !patient_.ageMonths);
-    if (v && (storeVital(kind, *v) || emptyOverAbsent)) render();
+    if (v && (storeVital(kind, *v) || emptyOverAbsent)) {
+      liveVitals_ = true;
+      render();
+      liveVitals_ = false;
+    }
     return true;
   }
   if (t->attr("dialysis")) {

@@ -170,6 +170,13 @@ TEST(AppPatient, ScreenAndCalculatorBoxes) {
   AppDriver d;
   d.type("할머니");
   EXPECT_TRUE(d.app.patient().ageEstimated);
+  d.type("모르핀");  // a screen previewed in the detail region
+  Seen typedWeight = d.send(R"({"type":"change","value":"200","path":[{"tag":"input","data":{"weightInput":""}}]})");
+  EXPECT_EQ(d.app.patient().weightKg, 200);
+  int patched = 0;  // the red bar appears without losing the typed box
+  for (const auto& r : typedWeight.doc["regions"].GetArray())
+    if (std::string("detail") == r["id"].GetString()) patched += std::string("patch") == r["mode"].GetString();
+  EXPECT_EQ(patched, 1);
   d.send(R"({"type":"change","value":"70","path":[{"tag":"input","data":{"weightInput":""}}]})");
   EXPECT_EQ(d.app.patient().weightKg, 70);
   d.send(R"({"type":"change","value":"18","path":[{"tag":"input","data":{"ageInput":"","ageUnit":"m"}}]})");
