@@ -57,6 +57,10 @@ ProductKey makeKey(std::string key, std::string kind, std::string id) {
 
 }  // namespace
 
+bool isLocalRoute(const std::string& r) {
+  return r == "국소" || r == "점안" || r == "점이" || r == "비강" || r == "질";
+}
+
 void fillCho(IndexEntry& e) {
   for (const std::string& a : e.aliases) {
     std::u16string c = chosung(std::u16string_view(toU16(a)));
@@ -90,10 +94,6 @@ std::string ingredientStem(std::string_view name) {
     }
   }
   return norm(s);
-}
-
-bool isLocalRoute(const std::string& r) {
-  return r == "국소" || r == "점안" || r == "점이" || r == "비강" || r == "질";
 }
 
 std::vector<std::string> splitOn(std::string_view s, std::string_view sep) {

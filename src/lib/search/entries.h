@@ -72,6 +72,9 @@ IndexEntry dictEntry(const DictEntry& e);
 Hit hitOf(const IndexEntry& e, double score = 0);
 Hit hitOf(const ProductKey& k, double score = 0);
 
+// A route of local use: exactly "국소", "점안", "점이", "비강" or "질".
+bool isLocalRoute(const std::string& route);
+
 // The initial-consonant forms of the entry's names that hold a consonant letter.
 void fillCho(IndexEntry& e);
 

@@ -116,7 +116,10 @@ void SearchIndex::setOldNames(const std::vector<OldName>& list, const OldResolve
       e.subtitle += " (취소 " + u16Slice(cancelled, 0, 4) + "-" + u16Slice(cancelled, 4, 6) + ")";
     e.ref = t->ref;
     e.old = &rec;
-    if (auto d = std::get_if<const Drug*>(&t->ref)) e.drug = *d;
+    if (auto d = std::get_if<const Drug*>(&t->ref)) {
+      e.drug = *d;
+      e.local = isLocalRoute((*d)->route);
+    }
     e.oldStem = norm(rec.stem);
     for (std::string_view n : {rec.stem, rec.name}) {
       std::string k = norm(n);
