@@ -20,8 +20,11 @@ inline constexpr double ADULT_MAX_FACTOR = 3;
 extern const std::vector<std::string> RED_FLAGS, ORANGE_FLAGS;
 
 // Hidden reasons beyond the missing-input ones: a typed order in a unit that cannot be converted to
-// the row's dose unit, and a pump rate that cannot be computed. Both are red and never copied.
+// the row's dose unit, a dose (or mixture amount) that cannot be measured out of the chosen product
+// (a mg dose from a 단위/mL product), and a pump rate that cannot be computed. All are red, show no
+// number and are never copied.
 inline constexpr const char* HIDDEN_ORDER_UNIT = "orderUnitMismatch";
+inline constexpr const char* HIDDEN_PRODUCT_UNIT = "productUnitMismatch";
 inline constexpr const char* HIDDEN_RATE = "rateUnavailable";
 
 // The patient as the engine reads it: the sheet patient, or a partial record (weight, source, age,

@@ -102,6 +102,13 @@ void buildBolus(PrepLine& l, const Row& row, OptNum wd, const PrepOptions& opts)
     perKg = oPerKg;
     fixed = oFixed;
   }
+  // The product the millilitres come from: none for a row without products, or while a choice is needed.
+  bool independent = row.dilution && row.dilution->productIndependent;
+  const SheetProduct* p = l.productChoices.empty() || (!l.product && !independent) ? nullptr : lineProduct(l);
+  if (p && !doseInProductUnit(0, l.doseUnit, p->concUnit)) {  // a dose this product cannot be measured in
+    l.hidden = HIDDEN_PRODUCT_UNIT;
+    return;
+  }
   if (perKg && !(wd && *wd > 0)) {  // an order per kg on a fixed-dose row, without a weight
     l.hidden = "needWeight";
     return;
@@ -124,22 +131,21 @@ void buildBolus(PrepLine& l, const Row& row, OptNum wd, const PrepOptions& opts)
     l.hero = Figure{*l.dose, l.doseUnit};
     return;
   }
-  if (!l.product && !(row.dilution && row.dilution->productIndependent)) {
+  if (!p) {
     l.hidden = "needProduct";
     return;
   }
-  const SheetProduct& p = *lineProduct(l);
-  double d = doseInProductUnit(*l.dose, l.doseUnit, p.concUnit);
+  double d = *doseInProductUnit(*l.dose, l.doseUnit, p->concUnit);
   if (row.dilution && row.dilution->mode == "amp" && row.dilution->toConc && *row.dilution->toConc > 0 &&
-      p.conc > *row.dilution->toConc)
-    ampDilution(l, *row.dilution, p, d);
-  else if (p.conc > 0)
-    undiluted(l, row, p, d, opts);
+      p->conc > *row.dilution->toConc)
+    ampDilution(l, *row.dilution, *p, d);
+  else if (p->conc > 0)
+    undiluted(l, row, *p, d, opts);
 
   if (row.rule.kind == "bolusOver") {
     l.overMin = row.maxRatePerMin ? OptNum(minutesAtMaxRate(*l.dose, *row.maxRatePerMin, row.overMin.value_or(0)))
                                   : row.overMin;
-    l.vials = containerCountShown(d, p.conc * p.ampMl);
+    l.vials = containerCountShown(d, p->conc * p->ampMl);
     if (l.overMin && *l.overMin > 0)
       l.rateMlh = roundDose(l.deliverMl.value_or(l.drawMl.value_or(0)) * 60 / *l.overMin, RoundKind::mlh);
   }
@@ -151,8 +157,8 @@ void buildBolus(PrepLine& l, const Row& row, OptNum wd, const PrepOptions& opts)
       }
   }
   if (l.actualDose && *l.dose > 0) {
-    double back = productAmountInDoseUnit(*l.actualDose, l.doseUnit, p.concUnit);
-    if ((*l.dose - back) / *l.dose > 0.05) addFlag(l, "roundingDrift");
+    auto back = productAmountInDoseUnit(*l.actualDose, l.doseUnit, p->concUnit);
+    if (back && (*l.dose - *back) / *l.dose > 0.05) addFlag(l, "roundingDrift");
   }
   if (!verifyPrepLine(l)) addFlag(l, "backcalcMismatch");
   if (l.drawMl) l.hero = Figure{*l.drawMl, "mL"};

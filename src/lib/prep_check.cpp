@@ -46,10 +46,11 @@ bool verifyPrepLine(const PrepLine& l) {
   OptNum volume = l.dilution ? l.drawMl : l.deliverMl;
   double conc = l.dilution && l.dilution->mode == "amp" ? l.dilution->finalConc : p->conc;
   if (!volume || *volume == 0) return true;
-  double delivered = productAmountInDoseUnit(*volume * conc, l.doseUnit, p->concUnit);
+  auto delivered = productAmountInDoseUnit(*volume * conc, l.doseUnit, p->concUnit);
+  if (!delivered) return false;  // millilitres of a product that cannot hold this dose
   double dose = *l.dose;
-  if (delivered > dose * 1.001) return false;
-  return delivered >= 0.9 * dose || *volume < 0.1;
+  if (*delivered > dose * 1.001) return false;
+  return *delivered >= 0.9 * dose || *volume < 0.1;
 }
 
 bool stockMlShown(const PrepLine& l) {

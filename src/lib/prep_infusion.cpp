@@ -5,6 +5,7 @@
 #include "lib/calc/rates.h"
 #include "lib/calc/round.h"
 #include "lib/prep_steps.h"
+#include "lib/prep_units.h"
 
 namespace tivra::prep_detail {
 
@@ -27,9 +28,13 @@ void buildInfusion(PrepLine& l, const Row& row, OptNum w, const PrepOptions& opt
     l.hidden = HIDDEN_RATE;  // no mixture to make up or no start dose: no rate to give
     return;
   }
-  double amount = mix->perKgAmount && w ? *mix->perKgAmount * *w : mix->fixedAmount.value_or(0);
-  if (p.concUnit == "mg/mL" && mix->amountUnit == "mcg") amount /= 1000;
-  else if (p.concUnit == "mcg/mL" && mix->amountUnit == "mg") amount *= 1000;
+  auto wanted = doseInProductUnit(mix->perKgAmount && w ? *mix->perKgAmount * *w : mix->fixedAmount.value_or(0),
+                                  mix->amountUnit, p.concUnit);
+  if (!wanted) {  // a mixture counted in a unit this product cannot be measured in
+    l.hidden = HIDDEN_PRODUCT_UNIT;
+    return;
+  }
+  double amount = *wanted;
 
   double rawMl = roundDose(amount / p.conc, RoundKind::injMl);
   double drawn = atMilli(rawMl * p.conc);

@@ -21,26 +21,34 @@ double scale1000(double x, int k) {
   return x;
 }
 
-}  // namespace
-
-double doseInProductUnit(double dose, const std::string& doseUnit, const std::string& concUnit) {
-  if (concUnit == "mg/mL") {
-    if (doseUnit == "mcg") return dose / 1000;
-    if (doseUnit == "g") return dose * 1000;
-  } else if (concUnit == "mcg/mL" && doseUnit == "mg") {
-    return dose * 1000;
-  }
-  return dose;
+// The amount unit of a concentration per mL ("mg/mL" -> "mg", "mg PE/mL" -> "mg PE"); nullopt otherwise.
+std::optional<std::string> amountUnitOf(const std::string& concUnit) {
+  std::string u = format::unit(concUnit);
+  auto slash = u.rfind('/');
+  if (slash == std::string::npos || slash == 0 || u.compare(slash, std::string::npos, "/mL") != 0) return std::nullopt;
+  return u.substr(0, slash);
 }
 
-double productAmountInDoseUnit(double amount, const std::string& doseUnit, const std::string& concUnit) {
-  if (concUnit == "mg/mL") {
-    if (doseUnit == "mcg") return amount * 1000;
-    if (doseUnit == "g") return amount / 1000;
-  } else if (concUnit == "mcg/mL" && doseUnit == "mg") {
-    return amount / 1000;
-  }
-  return amount;
+// Dose units that are no amount of drug (a volume, an energy): a line in them keeps its number as given.
+bool passesUnchanged(const std::string& doseUnit) {
+  std::string u = format::unit(doseUnit);
+  return u == "mL" || u == "J";
+}
+
+}  // namespace
+
+std::optional<double> doseInProductUnit(double dose, const std::string& doseUnit, const std::string& concUnit) {
+  if (passesUnchanged(doseUnit)) return dose;
+  auto amount = amountUnitOf(concUnit);
+  if (!amount) return std::nullopt;
+  return convertAmount(dose, doseUnit, *amount);
+}
+
+std::optional<double> productAmountInDoseUnit(double amount, const std::string& doseUnit, const std::string& concUnit) {
+  if (passesUnchanged(doseUnit)) return amount;
+  auto unit = amountUnitOf(concUnit);
+  if (!unit) return std::nullopt;
+  return convertAmount(amount, *unit, doseUnit);
 }
 
 std::optional<double> convertAmount(double x, const std::string& fromRaw, const std::string& toRaw) {

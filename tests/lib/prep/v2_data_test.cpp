@@ -79,6 +79,7 @@ TEST(V2Data, EveryShownRowForEveryPatient) {
           if (l.hero) EXPECT_TRUE(std::isfinite(l.hero->n)) << r->id;
           if (l.rateMlh) EXPECT_GE(*l.rateMlh, 0) << r->id;
           EXPECT_NE(l.hidden.value_or(""), HIDDEN_RATE) << r->id;
+          EXPECT_NE(l.hidden.value_or(""), HIDDEN_PRODUCT_UNIT) << r->id;
         }
       }
     }
