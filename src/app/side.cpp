@@ -11,6 +11,7 @@
 #include "lib/kocollate.h"
 #include "lib/utf16.h"
 #include "lib/parse/group.h"
+#include "lib/rx/words.h"
 #include "ui/html.h"
 
 namespace tivra {
@@ -59,9 +60,7 @@ std::optional<GraySlot> App::graySlot() const {
   if (typed && state_.block) c.push_back(GraySlot{2, "need", "필수 칸: " + blockFixText(*state_.block)});
   if (typed && !state_.tie.empty()) {
     if (!state_.purposeChoices.empty()) {
-      std::string joined;
-      for (size_t i = 0; i < state_.purposeChoices.size(); ++i) joined += (i ? " · " : "") + state_.purposeChoices[i];
-      c.push_back(GraySlot{3, "tie", "목적 선택 ⇥ " + joined + " — Tab 으로 고름"});
+      c.push_back(GraySlot{3, "tie", "목적 선택 ⇥ " + joinTexts(state_.purposeChoices, " · ") + " — Tab 으로 고름"});
     } else {
       std::vector<std::string> names;
       for (const Hit& h : state_.tie) names.push_back(h.title);

@@ -4,20 +4,12 @@
 #include "lib/jstrim.h"
 #include "lib/norm.h"
 #include "lib/regex.h"
+#include "lib/rx/words.h"
 #include "lib/utf16.h"
 
 namespace tivra {
 
 namespace {
-std::string join(const std::vector<std::string>& parts, std::string_view sep) {
-  std::string out;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    if (i) out += sep;
-    out += parts[i];
-  }
-  return out;
-}
-
 // The particle after a name: "로" after a vowel or ㄹ final, "으로" after another final, "(으)로" otherwise.
 std::string particle(std::string_view name) {
   std::u16string u = toU16(name);
@@ -45,7 +37,7 @@ std::optional<GraySlot> pickGray(const std::vector<std::optional<GraySlot>>& slo
 std::string typoText(const FixPairs& pairs) {
   std::vector<std::string> parts;
   for (const auto& [typed, name] : pairs) parts.push_back(typed + " → \"" + name + "\"" + particle(name) + " 찾음");
-  return join(parts, " · ");
+  return joinTexts(parts, " · ");
 }
 
 std::optional<GraySlot> typoGray(const FixPairs& pairs) {
@@ -56,13 +48,13 @@ std::optional<GraySlot> typoGray(const FixPairs& pairs) {
 std::string unitText(std::string_view unit) { return "단위 확인: " + std::string(unit) + "?"; }
 
 std::string needText(const std::vector<std::string>& missing) {
-  return missing.empty() ? std::string() : "필수 칸: " + join(missing, " · ");
+  return missing.empty() ? std::string() : "필수 칸: " + joinTexts(missing, " · ");
 }
 
 std::string tieText(const std::vector<std::string>& names) {
   if (names.empty()) return {};
   std::vector<std::string> first(names.begin(), names.begin() + std::min<size_t>(3, names.size()));
-  return "같은 순위: " + join(first, " · ") + " — Tab 으로 고름";
+  return "같은 순위: " + joinTexts(first, " · ") + " — Tab 으로 고름";
 }
 
 std::optional<TieChoice> choiceLine(const std::vector<ChoiceItem>& items) {
@@ -127,7 +119,7 @@ ConfirmGate::Answer ConfirmGate::pass(const ConfirmCase& s) {
   if (!kind) return {true, std::nullopt};
   std::vector<std::string> pairs;
   for (const auto& [typed, name] : s.fixed) pairs.push_back(typed + ">" + name);
-  std::string key = *kind + "|" + jsTrim(s.query) + "|" + join(pairs, ",");
+  std::string key = *kind + "|" + jsTrim(s.query) + "|" + joinTexts(pairs, ",");
   if (key == armed_) return {true, kind};
   armed_ = key;
   return {false, kind};
