@@ -112,6 +112,8 @@ class App {
   bool weightRed() const;
   // The patient for the calculators: no weight while it is red.
   DosePatient patientInput() const;
+  // "나이로 추정한 체중 — 실측을 넣으세요" while the weight in use is the estimate from the age, else "".
+  std::string weightEstimateNote() const;
   // The remaining patient as query words ("4세 16kg 남").
   std::string patWords() const;
   const PatientClock& patientClock() const { return ptClock_; }

@@ -103,6 +103,11 @@ DosePatient App::patientInput() const {
   return d;
 }
 
+std::string App::weightEstimateNote() const {
+  bool estimated = !patient_.weightKg && patient_.ageMonths && estimateWeightKg(*patient_.ageMonths);
+  return estimated ? "나이로 추정한 체중 — 실측을 넣으세요" : "";
+}
+
 std::string App::patWords() const {
   return patientWords(textPatientOf(patient_));
 }

@@ -45,8 +45,12 @@ TEST(AppPatient, MergedAcrossQueriesAndShownInTheBar) {
   EXPECT_EQ(tokens(bar.html), "4세|16 kg|eGFR 40");
   bar.see(d.type("아세트아미노펜"));
   EXPECT_EQ(d.app.patient().weightKg, 16);  // no patient words: unchanged
+  EXPECT_EQ(d.app.weightEstimateNote(), "");
+  d.type("4세");
+  EXPECT_EQ(d.app.weightEstimateNote(), "나이로 추정한 체중 — 실측을 넣으세요");
   bar.see(d.type("70kg"));
   EXPECT_EQ(tokens(bar.html), "70 kg");
+  EXPECT_EQ(d.app.weightEstimateNote(), "");
   EXPECT_FALSE(d.app.patient().ageMonths);
   EXPECT_FALSE(d.app.patient().sex);
   EXPECT_FALSE(d.app.state().renal.egfr);
