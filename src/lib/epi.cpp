@@ -3,6 +3,7 @@
 
 #include "lib/format.h"
 #include "lib/regex.h"
+#include "ui/html.h"
 
 namespace tivra {
 namespace {
@@ -30,21 +31,6 @@ const JsRegex& imWord() {
 
 std::string mlText(Pair v) {
   return v.first == v.second ? format::num(v.first) : format::num(v.first) + "~" + format::num(v.second);
-}
-
-std::string escHtml(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -93,10 +79,10 @@ std::string epiLinesHtml(const EpiView& v) {
   std::string out = "<div class=\"epi-ml\">";
   for (auto& l : v.lines) {
     out += "<p class=\"epi-l\">";
-    if (l.conc) out += "<b>" + escHtml(*l.conc) + "</b> ";
-    out += escHtml(l.rest) + "</p>";
+    if (l.conc) out += "<b>" + ui::esc(*l.conc) + "</b> ";
+    out += ui::esc(l.rest) + "</p>";
   }
-  if (v.warn) out += "<p class=\"epi-warn muted\">" + escHtml(*v.warn) + "</p>";
+  if (v.warn) out += "<p class=\"epi-warn muted\">" + ui::esc(*v.warn) + "</p>";
   return out + "</div>";
 }
 
