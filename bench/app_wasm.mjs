@@ -2,37 +2,18 @@
 // the page's start-up calls, the dictionary installed, then drug names typed the way a Korean input
 // method sends them (initial consonant, then the syllable) as input events; each sample is one
 // event in and its frame out (JSON both ways). Usage: node bench/app_wasm.mjs DATA_DIR [NAMES]
-import { readFileSync, existsSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { performance } from 'node:perf_hooks';
+import { dataDir, installDict, lateFiles, startCore } from './wasm_core.mjs';
 
-const ROOT = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..');
-const WEB_JS = path.join(process.env.TIVRA_WEB || path.join(ROOT, 'build/web'), 'js');
-const DATA = process.argv[2] || process.env.TIVRA_BENCH_DATA || path.join(ROOT, 'build/bench-data');
+const DATA = dataDir(process.argv[2]);
 const NAMES = Number(process.argv[3] || 60);
 
-globalThis.__dirname = WEB_JS + path.sep;
-const { default: createTivra } = await import(path.join(WEB_JS, 'tivra.js'));
-const { wrapCore } = await import(path.join(WEB_JS, 'core.js'));
-const wasmBinary = readFileSync(path.join(WEB_JS, 'tivra.wasm'));
-
-const core = wrapCore(await createTivra({ wasmBinary }));
-const plan = core.call('plan', { protocol: 'http:' });
-for (const step of plan.steps)
-  for (const f of step) {
-    const p = path.join(DATA, path.basename(f.path));
-    if (existsSync(p)) core.put(f.key, readFileSync(p));
-    else if (f.required) throw new Error(`${p}: missing`);
-  }
-const loaded = core.call('load', { source: 'files' });
-if (loaded.error !== undefined) throw new Error(loaded.error);
+const { core, loaded } = await startCore(DATA, { withDict: false });
 const env = { desktop: false, coarse: false, width: 1024, file: false };
 core.dispatch({ type: 'start', env });
-for (const [key, name] of [['dict', 'dict.json'], ['oldNames', 'brands_extra.json']]) {
-  const p = path.join(DATA, name);
-  if (existsSync(p)) core.put(key, readFileSync(p));
-}
-const dictOk = core.call('setDict').ok;
+const dictOk = installDict(core, lateFiles(DATA));
 
 // What an input method sends for a name: per syllable its initial consonant, then the syllable.
 const INITIALS = 'ㄱㄲㄴㄷㄸㄹㅁㅂㅃㅅㅆㅇㅈㅉㅊㅋㅌㅍㅎ';

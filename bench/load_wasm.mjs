@@ -1,40 +1,18 @@
 // Start-up load in WebAssembly under node: hands the data files of DATA_DIR to the core through the
 // page's own start-up calls and reports the time and the WebAssembly heap (memory only grows, so the
 // heap after a step is its peak). Usage: node bench/load_wasm.mjs DATA_DIR [RUNS]
-import { readFileSync, existsSync } from 'node:fs';
-import path from 'node:path';
 import { performance } from 'node:perf_hooks';
+import { dataDir, lateFiles, newCore, planFiles } from './wasm_core.mjs';
 
-const ROOT = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..');
-const WEB_JS = path.join(process.env.TIVRA_WEB || path.join(ROOT, 'build/web'), 'js');
-const DATA = process.argv[2] || process.env.TIVRA_BENCH_DATA || path.join(ROOT, 'build/bench-data');
+const DATA = dataDir(process.argv[2]);
 const RUNS = Number(process.argv[3] || 5);
-
-// The Emscripten module looks for __dirname under node; the bytes are handed over directly.
-globalThis.__dirname = WEB_JS + path.sep;
-const { default: createTivra } = await import(path.join(WEB_JS, 'tivra.js'));
-const { wrapCore } = await import(path.join(WEB_JS, 'core.js'));
-const wasmBinary = readFileSync(path.join(WEB_JS, 'tivra.wasm'));
 
 const MiB = (n) => (n / 1048576).toFixed(1);
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
-// The files the page would fetch, read from disk once: key -> bytes (missing optional files skipped).
-async function readPlan() {
-  const core = wrapCore(await createTivra({ wasmBinary }));
-  const plan = core.call('plan', { protocol: 'http:' });
-  const files = [];
-  for (const step of plan.steps)
-    for (const f of step) {
-      const p = path.join(DATA, path.basename(f.path));
-      if (existsSync(p)) files.push([f.key, readFileSync(p)]);
-      else if (f.required) throw new Error(`${p}: missing`);
-    }
-  const late = ['dict.json', 'brands_extra.json'].map((n) => path.join(DATA, n));
-  return { files, dict: late.map((p) => (existsSync(p) ? readFileSync(p) : null)) };
-}
-
-const { files, dict } = await readPlan();
+// The files the page would fetch, read from disk once.
+const files = planFiles((await newCore()).core, DATA);
+const dict = lateFiles(DATA);
 const dataBytes = files.reduce((n, [, b]) => n + b.length, 0);
 const loadMs = [];
 const dictMs = [];
@@ -42,8 +20,7 @@ let heapAfterLoad = 0;
 let heapAfterDict = 0;
 let counts;
 for (let run = 0; run < RUNS; run++) {
-  const m = await createTivra({ wasmBinary });
-  const core = wrapCore(m);
+  const { m, core } = await newCore();
   const t0 = performance.now();
   for (const [key, bytes] of files) core.put(key, bytes);
   const answer = core.call('load', { source: 'files' });

@@ -6,17 +6,11 @@
 import { readFileSync, existsSync } from 'node:fs';
 import path from 'node:path';
 import { performance } from 'node:perf_hooks';
+import { dataDir, startCore } from './wasm_core.mjs';
 
-const ROOT = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..');
-const WEB_JS = path.join(process.env.TIVRA_WEB || path.join(ROOT, 'build/web'), 'js');
-const DATA = process.argv[2] || process.env.TIVRA_BENCH_DATA || path.join(ROOT, 'build/bench-data');
+const DATA = dataDir(process.argv[2]);
 const ROUNDS = Number(process.argv[3] || 3);
-
-globalThis.__dirname = WEB_JS + path.sep;
-const { default: createTivra } = await import(path.join(WEB_JS, 'tivra.js'));
-const { wrapCore } = await import(path.join(WEB_JS, 'core.js'));
 const { default: Fuse } = await import('fuse.js');
-const wasmBinary = readFileSync(path.join(WEB_JS, 'tivra.wasm'));
 
 const recorded = path.join(DATA, 'search_keystrokes.json');
 if (!existsSync(recorded)) throw new Error(`${recorded}: missing (run build/search_bench first; scripts/bench does)`);
@@ -29,22 +23,7 @@ const pct = (xs, p) => {
 const ms = (x) => `${x.toFixed(3)} ms`;
 
 // The page's start-up: every planned file that exists, then the dictionary and old names.
-const core = wrapCore(await createTivra({ wasmBinary }));
-const plan = core.call('plan', { protocol: 'http:' });
-for (const step of plan.steps)
-  for (const f of step) {
-    const p = path.join(DATA, path.basename(f.path));
-    if (existsSync(p)) core.put(f.key, readFileSync(p));
-  }
-const loaded = core.call('load', { source: 'files' });
-if (loaded.error !== undefined) throw new Error(loaded.error);
-const dictPath = path.join(DATA, 'dict.json');
-if (existsSync(dictPath)) {
-  core.put('dict', readFileSync(dictPath));
-  const extra = path.join(DATA, 'brands_extra.json');
-  if (existsSync(extra)) core.put('oldNames', readFileSync(extra));
-  if (!core.call('setDict').ok) throw new Error('dictionary not taken');
-}
+const { core } = await startCore(DATA);
 
 let t = performance.now();
 const first = core.call('search', { q: keystrokes[0] });
