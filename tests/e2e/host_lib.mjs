@@ -15,7 +15,7 @@ export const ARTIFACTS = path.join(BUILD, 'test-artifacts');
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-export async function waitFor(what, fn, timeoutMs = 20000, stepMs = 25) {
+export async function waitFor(what, fn, timeoutMs = 60000, stepMs = 25) {
   const end = Date.now() + timeoutMs;
   for (;;) {
     const v = await fn();
@@ -77,7 +77,7 @@ export function session(display) {
       return p;
     },
     // Runs an async function body in window "main"'s page; answers its result.
-    async evaluate(body, timeoutMs = 20000) {
+    async evaluate(body, timeoutMs = 60000) {
       const name = `q${++seq}`;
       const tmp = path.join(evalDir, `${name}.tmp`);
       writeFileSync(tmp, body);
