@@ -264,6 +264,7 @@ void App::onChange(const P::Event& e) {
 }
 
 void App::onInput(const P::Event& e) {
+  if (onVitalInput(e)) return;  // patient boxes apply after a pause in typing
   const P::Node* t = e.target();
   if (!t || t->id != "q") return;
   std::string v = e.value.value_or("");

@@ -281,6 +281,7 @@ bool App::region(const std::string& id, std::string html, const std::string& mod
 
 void App::render() {
   if (!started_) return;
+  cancelVitalsFlush();  // this redraw is the one a left patient box was waiting for
   if (checkPatientExpiry()) return;
   renderSide();
   if (!(compact() && !blank(state_.query))) renderDetail();
@@ -315,6 +316,7 @@ void App::toast(const std::string& msg) {
 }
 
 void App::onTimer(const std::string& name) {
+  if (onVitalTimer(name)) return;
   if (name == kPatientTimer) {
     effect(P::setTimer(kPatientTimer, kPatientCheckMs));
     checkPatientExpiry();

@@ -143,6 +143,21 @@ class App {
   // A typed age: sets the months and drops the days, the newborn word and the assumed-age marks.
   void setAge(std::optional<int> months);
   bool storeVital(char kind, std::optional<double> value);
+  // Typed patient boxes (screen weight, age and height boxes, calculator boxes, kidney boxes): the
+  // shared typing timer, the flush after leaving a box and Enter.
+  struct TypedBox {
+    std::string attr;  // the box's data attribute: weightInput, ageInput, heightInput, pv, scrInput, egfrInput
+    char kind = 0;     // 'w', 'a', 'h', 's' (creatinine), 'e' (eGFR)
+    std::string unit, text;
+  };
+  static std::optional<TypedBox> typedBox(const protocol::Node* n);
+  bool storeTyped(const TypedBox& b);
+  void cancelTyping();
+  void renderVitals();
+  bool onVitalInput(const protocol::Event& e);
+  bool onVitalEnter(const protocol::Event& e);  // Enter, not composing
+  bool onVitalTimer(const std::string& name);
+  void cancelVitalsFlush();
   void putBox(const std::string& text);
   // Keys: the whole keydown order, and the search box's own handler.
   void onKeyDown(const protocol::Event& e);
@@ -203,6 +218,8 @@ class App {
   PatientSession ptSession_;
   bool pbarOpen_ = false;
   bool liveVitals_ = false;  // this redraw comes from typing in a patient box: patch around it
+  std::optional<TypedBox> typing_;  // the box whose typing timer is pending, with its last text
+  bool flushPending_ = false;       // a left box waits for its redraw
   std::string box_;  // the search box's text as last reported or set
 
   // Result list and Enter gates.

@@ -21,7 +21,8 @@ bool inSearchBox(const P::Event& e) { return e.target() && e.target()->id == "q"
 void App::onKeyDown(const P::Event& e) {
   // The search box's own handler comes first.
   if (inSearchBox(e)) onSearchKey(e);
-  // Then the application root's handler: the chat and vital-sign boxes arrive with their screens.
+  // Then the application root's handler: Enter in a patient box applies its value now.
+  if (e.key == "Enter" && !composing(e) && onVitalEnter(e)) return;
   // Then the document's handler.
   bool comp = composing(e);
   if (e.key == "Escape") {

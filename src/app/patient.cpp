@@ -17,6 +17,9 @@ namespace tivra {
 namespace P = protocol;
 
 namespace {
+constexpr const char* kTypingTimer = "typing";       // shared by every typed patient box
+constexpr const char* kFlushTimer = "vitals-flush";  // the redraw after leaving a box
+constexpr double kTypingMs = 240, kCalcTypingMs = 350, kFlushMs = 400;
 constexpr const char* kExpiredText = "10분 동안 입력이 없어 환자 값(나이 · 체중 · 키)을 비웠습니다";
 
 OptNum positiveNumber(const std::optional<std::string>& text) {
@@ -192,48 +195,132 @@ bool App::storeVital(char kind, std::optional<double> value) {
   return true;
 }
 
+std::optional<App::TypedBox> App::typedBox(const P::Node* n) {
+  if (!n || n->tag != "input") return std::nullopt;
+  static const std::pair<const char*, char> boxes[] = {
+      {"weightInput", 'w'}, {"ageInput", 'a'}, {"heightInput", 'h'}, {"scrInput", 's'}, {"egfrInput", 'e'}};
+  for (auto [attr, kind] : boxes)
+    if (n->attr(attr)) {
+      const std::string* unit = n->attr("ageUnit");
+      return TypedBox{attr, kind, unit ? *unit : "", ""};
+    }
+  if (const std::string* pv = n->attr("pv"); pv && (*pv == "w" || *pv == "a")) return TypedBox{"pv", (*pv)[0], "", ""};
+  return std::nullopt;
+}
+
+// Reads the box's text into the remaining patient; answers whether a value changed.
+bool App::storeTyped(const TypedBox& b) {
+  if (b.kind == 's' || b.kind == 'e') {
+    OptNum v = positiveNumber(b.text);
+    OptNum& slot = b.kind == 's' ? state_.renal.scr : state_.renal.egfr;
+    (b.kind == 's' ? patient_.scr : patient_.gfr) = v;
+    if (slot == v) return false;
+    slot = v;
+    return true;
+  }
+  if (b.attr == "pv") {
+    auto v = panelVitalValue(b.kind, b.text);
+    if (!v) return false;
+    // An emptied box over an absent value still stores and redraws.
+    bool emptyOverAbsent = !*v && (b.kind == 'w' ? !patient_.weightKg : !patient_.ageMonths);
+    return storeVital(b.kind, *v) || emptyOverAbsent;
+  }
+  auto v = vitalBoxValue(b.kind, b.text, b.unit);
+  return v && storeVital(b.kind, *v);
+}
+
+void App::cancelTyping() {
+  if (!typing_) return;
+  typing_.reset();
+  effect(P::clearTimer(kTypingTimer));
+}
+
+// A redraw caused by typing in a patient box: the detail region is patched around the focused box.
+void App::renderVitals() {
+  liveVitals_ = true;
+  render();
+  liveVitals_ = false;
+}
+
+void App::cancelVitalsFlush() {
+  if (!flushPending_) return;
+  flushPending_ = false;
+  effect(P::clearTimer(kFlushTimer));
+}
+
+bool App::onVitalInput(const P::Event& e) {
+  auto b = typedBox(e.target());
+  if (!b) return false;
+  b->text = e.value.value_or("");
+  typing_ = *b;  // one timer for every patient box: this keystroke replaces any pending one
+  effect(P::setTimer(kTypingTimer, b->attr == "pv" ? kCalcTypingMs : kTypingMs));
+  return true;
+}
+
+bool App::onVitalTimer(const std::string& name) {
+  if (name == kTypingTimer) {
+    if (!typing_) return true;
+    TypedBox b = std::move(*typing_);
+    typing_.reset();
+    if (storeTyped(b)) renderVitals();
+    return true;
+  }
+  if (name == kFlushTimer) {
+    if (!flushPending_) return true;
+    flushPending_ = false;
+    renderVitals();
+    return true;
+  }
+  return false;
+}
+
+// Enter in a screen's weight or age box or a calculator's box applies the typed value now; a
+// screen's box then lets go of the focus, so further typing goes to the search box.
+bool App::onVitalEnter(const P::Event& e) {
+  auto b = typedBox(e.target());
+  if (!b || !(b->attr == "pv" || b->attr == "weightInput" || b->attr == "ageInput")) return false;
+  frame_.prevent = true;
+  std::optional<TypedBox> pending;
+  if (typing_ && typing_->attr == b->attr && typing_->kind == b->kind) pending = typing_;
+  cancelTyping();
+  bool screenBox = b->attr != "pv";
+  if (pending && storeTyped(*pending)) {
+    if (screenBox) render();
+    else renderVitals();
+  }
+  if (screenBox) effect(P::blur());
+  return true;
+}
+
 bool App::onPatientChange(const P::Event& e) {
   const P::Node* t = e.target();
   if (!t) return false;
-  // The weight, height and age boxes of screens, and the calculators' own boxes.
-  static const std::pair<const char*, char> boxes[] = {{"weightInput", 'w'}, {"heightInput", 'h'}, {"ageInput", 'a'}};
-  for (auto [attr, kind] : boxes)
-    if (t->attr(attr)) {
-      const std::string* unit = t->attr("ageUnit");
-      auto v = vitalBoxValue(kind, e.value.value_or(""), unit ? *unit : "");
-      if (v && storeVital(kind, *v)) {
-        liveVitals_ = true;
-        render();
-        liveVitals_ = false;
-      }
-      return true;
+  // A left patient box: its value is read now, the redraw follows 400 ms later (the user may be
+  // pressing a button in the same moment).
+  if (auto b = typedBox(t)) {
+    cancelTyping();
+    b->text = e.value.value_or("");
+    bool changed = storeTyped(*b);
+    bool inBar = false;
+    for (const P::Node& n : e.path) inBar = inBar || n.id == "pbar";
+    if (inBar) {
+      // The bar was not redrawn while one of its boxes had the focus: draw it again now it is left.
+      drawn_.erase("pbar");
+      changed = true;
     }
-  if (const std::string* pv = t->attr("pv"); pv && (*pv == "w" || *pv == "a")) {
-    char kind = (*pv)[0];
-    auto v = panelVitalValue(kind, e.value.value_or(""));
-    // An emptied box over an absent value still stores and redraws.
-    bool emptyOverAbsent = v && !*v && (kind == 'w' ? !patient_.weightKg : !patient_.ageMonths);
-    if (v && (storeVital(kind, *v) || emptyOverAbsent)) {
-      liveVitals_ = true;
-      render();
-      liveVitals_ = false;
+    if (changed) {
+      flushPending_ = true;
+      effect(P::setTimer(kFlushTimer, kFlushMs));
     }
     return true;
   }
   if (t->attr("dialysis")) {
     state_.renal.dialysis = e.checked;
     patient_.dialysis = e.checked;
-  } else if (t->attr("scrInput")) {
-    state_.renal.scr = positiveNumber(e.value);
-    patient_.scr = state_.renal.scr;
-  } else if (t->attr("egfrInput")) {
-    state_.renal.egfr = positiveNumber(e.value);
-    patient_.gfr = state_.renal.egfr;
-  } else {
-    return false;
+    render();
+    return true;
   }
-  render();
-  return true;
+  return false;
 }
 
 }  // namespace tivra

@@ -175,8 +175,9 @@ TEST(AppPatient, ScreenAndCalculatorBoxes) {
   d.type("할머니");
   EXPECT_TRUE(d.app.patient().ageEstimated);
   d.type("모르핀");  // a screen previewed in the detail region
-  Seen typedWeight = d.send(R"({"type":"change","value":"200","path":[{"tag":"input","data":{"weightInput":""}}]})");
+  d.send(R"({"type":"change","value":"200","path":[{"tag":"input","data":{"weightInput":""}}]})");
   EXPECT_EQ(d.app.patient().weightKg, 200);
+  Seen typedWeight = d.send(R"({"type":"timer","name":"vitals-flush"})");  // the redraw after leaving the box
   int patched = 0;  // the red bar appears without losing the typed box
   for (const auto& r : typedWeight.doc["regions"].GetArray())
     if (std::string("detail") == r["id"].GetString()) patched += std::string("patch") == r["mode"].GetString();
