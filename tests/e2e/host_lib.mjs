@@ -115,7 +115,12 @@ export function session(display) {
     async stop() {
       for (const p of procs) if (p.exitCode === null) p.kill();
       await Promise.all(procs.map((p) => p.exited));
-      rmSync(dir, { recursive: true, force: true });
+      // the web view's helper processes may still be writing their caches as they end
+      try {
+        rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+      } catch (e) {
+        console.error(`left ${dir}: ${e.message}`);
+      }
     },
   };
   return s;
