@@ -345,6 +345,7 @@ P::Frame App::handle(const P::Event& e) {
   else if (e.type == "copied") onCopied(e);
   else if (e.type == "timer") onTimer(e.name);
   else if (e.type == "host") onHost(e);
+  else if (e.type == "measured") onMeasured(e);
   else if (e.type == "focus") {
     if (checkPatientExpiry()) return take();
   } else if (e.type == "shown") {

@@ -138,6 +138,7 @@ class App {
   bool checkPatientExpiry();
   void touchPatient();
   void renderPbar();
+  void onMeasured(const protocol::Event& e);
   bool onPatientClick(const protocol::Event& e);
   bool onPatientChange(const protocol::Event& e);
   // A typed age: sets the months and drops the days, the newborn word and the assumed-age marks.
@@ -217,6 +218,10 @@ class App {
   PatientClock ptClock_;
   PatientSession ptSession_;
   bool pbarOpen_ = false;
+  // The bar's first line overflowed with these inputs, so the kidney token sits behind "+n"; a
+  // change of the inputs drops the decision and the bar is measured again.
+  bool pbarFold_ = false;
+  std::string pbarFoldSig_;
   bool liveVitals_ = false;  // this redraw comes from typing in a patient box: patch around it
   std::optional<TypedBox> typing_;  // the box whose typing timer is pending, with its last text
   bool flushPending_ = false;       // a left box waits for its redraw

@@ -19,6 +19,7 @@ namespace P = protocol;
 namespace {
 constexpr const char* kTypingTimer = "typing";       // shared by every typed patient box
 constexpr const char* kFlushTimer = "vitals-flush";  // the redraw after leaving a box
+constexpr const char* kMeasurePbar = "pbar";        // the "measure" effect for the bar's first line
 constexpr double kTypingMs = 240, kCalcTypingMs = 350, kFlushMs = 400;
 constexpr const char* kExpiredText = "10분 동안 입력이 없어 환자 값(나이 · 체중 · 키)을 비웠습니다";
 
@@ -151,12 +152,27 @@ void App::renderPbar() {
   }
   PbarInput in = pbarInputOf(r, resolved, crcl);
   ptClock_.drawn(in, env_.clock.nowMs());
-  PbarTokens tokens = pbarTokens(in);
+  std::string sig = in.json();
+  if (sig != pbarFoldSig_) {
+    pbarFold_ = false;
+    pbarFoldSig_ = std::move(sig);
+  }
+  PbarTokens tokens = pbarTokens(in, pbarFold_);
   bool child = isChildPatient(resolved.ageMonths, patient_.weightKg);
   ui::PbarHtml bar = ui::pbarHtml(tokens, in, pbarOpen_, child);
   frame_.classes.push_back({"app", {"pbar-on", bar.visible}});
   frame_.attrs.push_back({"pbar", {"hidden", bar.visible ? std::nullopt : std::optional<std::string>("")}});
-  region("pbar", bar.html, "keep");
+  if (!region("pbar", bar.html, "keep") || pbarFold_) return;
+  // A new first line with the kidney token: the page says whether it fits.
+  for (const PbarToken& t : tokens.shown)
+    if (t.kind == "renal") return effect(P::measure(kMeasurePbar, "#pbar .pbar-l1"));
+}
+
+// The bar's first line overflowed: the kidney token moves behind "+n" (age and weight stay).
+void App::onMeasured(const P::Event& e) {
+  if (e.name != kMeasurePbar || !e.overflow || pbarFold_) return;
+  pbarFold_ = true;
+  renderPbar();
 }
 
 bool App::onPatientClick(const P::Event& e) {

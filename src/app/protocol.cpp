@@ -69,6 +69,9 @@ Effect host(std::string_view op, std::string_view argsJson, std::optional<long> 
   return {obj("host", field("op", op) + ",\"args\":" + std::string(argsJson.empty() ? "[]" : argsJson) +
                           ",\"req\":" + (req ? std::to_string(*req) : std::string("null")))};
 }
+Effect measure(std::string_view what, std::string_view selector) {
+  return {obj("measure", field("what", what) + "," + field("sel", selector))};
+}
 
 std::string write(const Frame& frame) {
   std::string out = "{\"prevent\":";
@@ -139,7 +142,9 @@ std::optional<Event> readEvent(std::string_view text) {
   e.checked = json::isTrue(d, "checked");
   e.open = json::isTrue(d, "open");
   e.selection = json::str(d, "selection").value_or("");
-  e.name = json::str(d, type == std::optional<std::string>("focus") ? "what" : "name").value_or("");
+  bool what = e.type == "focus" || e.type == "measured";
+  e.name = json::str(d, what ? "what" : "name").value_or("");
+  e.overflow = json::isTrue(d, "overflow");
   e.req = static_cast<long>(json::integer(d, "req").value_or(0));
   e.ok = json::isTrue(d, "ok");
   if (const auto* v = json::get(d, "value")) e.valueJson = json::write(*v);

@@ -35,6 +35,7 @@ namespace tivra::protocol {
 //   {"type":"host","req":N,"ok":B,"value":V}    the answer of a "host" effect
 //   {"type":"shown","hotkey":B,"clip":T|null}   the desktop host showed the window
 //   {"type":"focus","what":"window"|"box"|"visible"}   the window, the box or the page came back
+//   {"type":"measured","what":W,"overflow":B}  the answer of a "measure" effect
 //
 // ---- Frames: core -> shell, the answer to every event ---------------------------------------
 // {"prevent":B, "regions":[...], "classes":[...], "attrs":[...], "effects":[...]}
@@ -66,6 +67,9 @@ namespace tivra::protocol {
 //     {"kind":"history","op":"push"|"replace"|"back","state":{...}}
 //     {"kind":"open","url":U}               open a link in a new tab
 //     {"kind":"print","html":H}             print H in a new window
+//     {"kind":"measure","what":W,"sel":S}  answers event "measured" with W and whether the first
+//                                           match of S is wider than its box (scrollWidth >
+//                                           clientWidth + 1; false when nothing matches)
 //     {"kind":"host","op":OP,"args":[...],"req":N|null}  call the host bridge export OP; with a
 //                                           req, its answer comes back as event "host"
 //
@@ -107,6 +111,7 @@ Effect history(std::string_view op, std::string_view stateJson);
 Effect openLink(std::string_view url);
 Effect print(std::string_view html);
 Effect host(std::string_view op, std::string_view argsJson, std::optional<long> req);
+Effect measure(std::string_view what, std::string_view selector);
 
 // The frame as JSON text.
 std::string write(const Frame& frame);
@@ -143,8 +148,10 @@ struct Event {
   std::optional<std::string> value;
   bool checked = false, open = false;
   std::string selection;
-  // timer, focus
+  // timer, focus ("what"), measured ("what")
   std::string name;
+  // measured
+  bool overflow = false;
   // copied, host
   long req = 0;
   bool ok = false;

@@ -197,6 +197,11 @@ export function createRunner(core, doc = document, win = window, { bridge = {}, 
         w.print();
         break;
       }
+      case 'measure': {
+        const el = doc.querySelector(e.sel);
+        send({ type: 'measured', what: e.what, overflow: !!el && el.scrollWidth > el.clientWidth + 1 });
+        break;
+      }
       case 'host': {
         const fn = bridge[e.op];
         const answer = (ok, value) => e.req !== null && e.req !== undefined && send({ type: 'host', req: e.req, ok, value });

@@ -149,6 +149,43 @@ TEST(AppPatient, WeightConfirmationWithoutTheSheetFile) {
   EXPECT_EQ(app.patientInput().weightKg, 151);
 }
 
+// A bar too narrow for age, weight and the kidney value: the page measures the new first line, and
+// an overflow moves the kidney token behind "+n" until the bar's values change.
+TEST(AppPatient, OverflowingFirstLineFoldsTheKidneyToken) {
+  AppDriver d;
+  Bar bar;
+  const char* kOverflow = R"({"type":"measured","what":"pbar","overflow":true})";
+  const char* kFits = R"({"type":"measured","what":"pbar","overflow":false})";
+  const std::string kAsk = R"({"kind":"measure","what":"pbar","sel":"#pbar .pbar-l1"})";
+  Seen typed = d.type("4세 16kg CrCl 45");
+  bar.see(typed);
+  EXPECT_EQ(tokens(bar.html), "4세|16 kg|CrCl 45");
+  EXPECT_EQ(typed.effects("measure"), std::vector<std::string>{kAsk});
+
+  Seen folded = d.send(kOverflow);
+  bar.see(folded);
+  EXPECT_EQ(tokens(bar.html), "4세|16 kg");  // age and weight stay on the line
+  EXPECT_TRUE(has(bar.html, "+1"));
+  EXPECT_TRUE(folded.effects("measure").empty()) << "a folded bar is not measured again";
+  bar.see(d.click(R"([{"tag":"button","data":{"pbarMore":""}}])"));
+  EXPECT_EQ(tokens(bar.html), "4세|16 kg|CrCl 45");  // the second line starts with it
+  EXPECT_LT(bar.html.find("pbar-l2"), bar.html.find("CrCl 45"));
+  bar.see(d.click(R"([{"tag":"button","data":{"pbarMore":""}}])"));
+  EXPECT_FALSE(d.send(kOverflow).region("pbar")) << "already folded";
+  EXPECT_FALSE(d.type("아세트아미노펜").region("pbar")) << "the same values keep the decision";
+
+  // New values drop the decision: the kidney token is shown again and measured again.
+  Seen changed = d.type("남");
+  bar.see(changed);
+  EXPECT_EQ(tokens(bar.html), "4세|16 kg|CrCl 45");
+  EXPECT_EQ(changed.effects("measure"), std::vector<std::string>{kAsk});
+  EXPECT_FALSE(d.send(kFits).region("pbar")) << "it fits: no redraw";
+  EXPECT_FALSE(d.send(R"({"type":"measured","what":"other","overflow":true})").region("pbar"));
+
+  // No kidney token, nothing to measure.
+  EXPECT_TRUE(d.type("20kg").effects("measure").empty());
+}
+
 TEST(AppPatient, SecondLineKidneyFields) {
   AppDriver d;
   d.type("70세 60kg");

@@ -99,3 +99,25 @@ test('host calls and copies answer with events carrying their request id', async
     { type: 'copied', req: 7, ok: true, value: undefined },
   ]);
 });
+
+test('a measurement answers whether the element is wider than its box by more than one pixel', () => {
+  const { win } = page();
+  const cases = [
+    { scrollWidth: 302, clientWidth: 300, overflow: true },
+    { scrollWidth: 301, clientWidth: 300, overflow: false }, // one pixel of rounding is not an overflow
+    { scrollWidth: 280, clientWidth: 300, overflow: false },
+    { missing: true, overflow: false },
+  ];
+  for (const c of cases) {
+    const events = [];
+    const doc = {
+      getElementById: () => null,
+      querySelector: (sel) => (sel === '#pbar .pbar-l1' && !c.missing ? { scrollWidth: c.scrollWidth, clientWidth: c.clientWidth } : null),
+    };
+    const runner = createRunner({ dispatch(event) { events.push(event); return {}; } }, doc, win);
+    runner.apply({ effects: [{ kind: 'measure', what: 'pbar', sel: '#pbar .pbar-l1' }] });
+    assert.deepEqual(events.map(({ type, what, overflow }) => ({ type, what, overflow })), [
+      { type: 'measured', what: 'pbar', overflow: c.overflow },
+    ], JSON.stringify(c));
+  }
+});
