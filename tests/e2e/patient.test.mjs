@@ -1,5 +1,5 @@
 // The remaining patient in the page: a patient typed in the search box shows in the patient bar,
-// stays while a drug is searched, and a new weight replaces it.
+// stays while a drug is searched, and a new weight replaces it; a bar too narrow folds the kidney value.
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 
@@ -46,6 +46,30 @@ test('the patient bar follows the patient typed, a drug search and a new weight'
     await page.click('#pbar [data-new-patient]');
     await page.waitForFunction(() => document.querySelector('#pbar').hidden);
     assert.equal(await page.inputValue('#q'), '');
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+test('a bar too narrow for age, weight and the kidney value moves the kidney value behind +n', async () => {
+  await withServer({}, async (server) => {
+    const page = await browser.page();
+    await page.goto(`${server.url}/index.html`);
+    await page.waitForSelector('#app #side .nav-item');
+    // The first line kept on one line and narrower than age, weight and the kidney value.
+    const narrow = await page.addStyleTag({ content: '#pbar .pbar-l1 { white-space: nowrap; overflow: hidden; max-width: 120px; }' });
+
+    await retype(page, '4세 16kg CrCl 45');
+    assert.equal(await barTokens(page, '4세|16 kg'), '4세|16 kg');
+    assert.equal(await page.$eval('#pbar [data-pbar-more]', (b) => b.textContent.startsWith('+1')), true);
+    await page.$eval('#pbar [data-pbar-more]', (b) => b.click());  // may sit past the clipped edge
+    assert.equal(await barTokens(page, '4세|16 kg|CrCl 45'), '4세|16 kg|CrCl 45');
+    assert.equal(await page.$eval('#pbar [data-tok="renal"]', (t) => !!t.closest('.pbar-l2')), true);
+
+    await narrow.evaluate((el) => el.remove());
+    await retype(page, '5세 18kg CrCl 45');  // new values are measured again, and now fit
+    assert.equal(await barTokens(page, '5세|18 kg|CrCl 45'), '5세|18 kg|CrCl 45');
+    assert.equal(await page.$eval('#pbar [data-tok="renal"]', (t) => !!t.closest('.pbar-l1')), true);
     assert.deepEqual(page.errors, []);
     await page.close();
   });
