@@ -34,16 +34,16 @@ Status build_tray(Application& app) {
   if (!separator) return Err{separator.error()};
   auto menu = p.menu_new_with_items({*show, *separator, *quit});
   if (!menu) return Err{menu.error()};
-  TraySpec spec;
-  spec.id = kTrayId;
-  spec.icon = tray_icon_for_scale(app);
-  spec.tooltip = kTrayTooltip;
-  spec.menu = std::move(*menu);
-  spec.menu_on_left_click = false;
+  TrayConfig cfg;
+  cfg.id = kTrayId;
+  cfg.icon = tray_icon_for_scale(app);
+  cfg.tooltip = kTrayTooltip;
+  cfg.menu = std::move(*menu);
+  cfg.menu_on_left_click = false;
   Application* handle = &app;
-  spec.on_menu = [handle](const std::string& id) { on_tray_menu(*handle, id); };
-  spec.on_icon = [handle](const TrayEvent& e) { on_tray_icon(*handle, e); };
-  return p.tray_build(std::move(spec));
+  cfg.on_menu = [handle](const std::string& id) { on_tray_menu(*handle, id); };
+  cfg.on_icon = [handle](const TrayEvent& e) { on_tray_icon(*handle, e); };
+  return p.tray_build(std::move(cfg));
 }
 
 void on_tray_menu(Application& app, const std::string& item_id) {

@@ -146,7 +146,7 @@ struct TrayEvent {
   MouseButton button = MouseButton::Left;
   ButtonState state = ButtonState::Up;
 };
-struct TraySpec {
+struct TrayConfig {
   std::string id;
   RgbaImage icon;
   std::string tooltip;
@@ -157,7 +157,7 @@ struct TraySpec {
 };
 
 // ---- dialogs ----
-struct DialogSpec {
+struct DialogConfig {
   std::string title, message;
   std::string ok_label = "OK";
   std::optional<std::string> cancel_label;  // none: a single OK button
@@ -217,7 +217,7 @@ class Platform {
   virtual void message_box_warning(const std::string& caption, const std::string& text) = 0;  // modal
   // From a thread other than the event loop's: shows the dialog on the loop and waits;
   // true when the user chose OK.
-  virtual bool dialog_show_blocking(const DialogSpec& spec) = 0;
+  virtual bool dialog_show_blocking(const DialogConfig& cfg) = 0;
 
   // Clipboard.
   virtual Result<std::string> clipboard_read_text() = 0;
@@ -233,7 +233,7 @@ class Platform {
                                           std::optional<std::string> accelerator) = 0;
   virtual Result<MenuEntry> menu_separator() = 0;
   virtual Result<Menu> menu_new_with_items(std::vector<MenuEntry> items) = 0;
-  virtual Status tray_build(TraySpec spec) = 0;
+  virtual Status tray_build(TrayConfig cfg) = 0;
 
   // Single instance: the first process is Primary and later gets on_second(args, cwd) on the
   // event loop; a later launch hands its arguments over and learns HandedOver.

@@ -42,13 +42,13 @@ bool AppUpdateHost::mainWindowVisible() {
 }
 
 bool AppUpdateHost::askUser(const UpdateDialog& d) {
-  host::DialogSpec spec;
-  spec.title = d.title;
-  spec.message = d.message;
-  spec.ok_label = d.okLabel;
-  spec.cancel_label = d.cancelLabel;
-  if (d.parentMain) spec.parent_label = host::kMainLabel;
-  return app_.platform.dialog_show_blocking(spec);
+  host::DialogConfig cfg;
+  cfg.title = d.title;
+  cfg.message = d.message;
+  cfg.ok_label = d.okLabel;
+  cfg.cancel_label = d.cancelLabel;
+  if (d.parentMain) cfg.parent_label = host::kMainLabel;
+  return app_.platform.dialog_show_blocking(cfg);
 }
 
 Result<std::unique_ptr<Updater>> AppUpdateHost::newUpdater() {

@@ -88,7 +88,7 @@ std::string nameStem(std::string_view text);
 
 std::optional<DrugMention> firstDrugMention(const Card& card, const std::vector<Drug>& drugs,
                                             const AnswerExclusion& ex = NO_EXCLUDE);
-const WeightDose* heroSpec(const Card& card, const std::vector<Drug>& drugs, const CardPatient& patient = {},
+const WeightDose* heroRowOf(const Card& card, const std::vector<Drug>& drugs, const CardPatient& patient = {},
                            const AnswerExclusion& ex = NO_EXCLUDE);
 bool hasChildRow(const Card& card, const std::vector<Drug>& drugs);
 

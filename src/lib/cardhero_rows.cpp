@@ -25,7 +25,7 @@ namespace {
 bool capRow(const WeightDose& row) { return row.label.find("상한") != std::string::npos; }
 }  // namespace
 
-const WeightDose* heroSpec(const Card& card, const std::vector<Drug>& drugs, const CardPatient& patient,
+const WeightDose* heroRowOf(const Card& card, const std::vector<Drug>& drugs, const CardPatient& patient,
                            const AnswerExclusion& ex) {
   auto mention = firstDrugMention(card, drugs, ex);
   if (!mention) return nullptr;
@@ -62,7 +62,7 @@ const WeightDose* heroSpec(const Card& card, const std::vector<Drug>& drugs, con
 }
 
 bool hasChildRow(const Card& card, const std::vector<Drug>& drugs) {
-  const WeightDose* row = heroSpec(card, drugs, CardPatient{std::nullopt, 10});
+  const WeightDose* row = heroRowOf(card, drugs, CardPatient{std::nullopt, 10});
   return row && isChildRow(*row);
 }
 

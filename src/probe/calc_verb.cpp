@@ -1,6 +1,6 @@
 // Probe verb "calc": a formula name and its inputs -> the formula's result as JSON.
 // calc {"formula": "infusion", "dose": 5, "unit": "mcg/kg/min", "weightKg": 70, "drugAmount": 200, "totalMl": 50}
-// Formulas: weightRow (card + row index, or spec), infusion, rateToMlh, infusionRate, infusionDoseFromRate,
+// Formulas: weightRow (card + row index, or a whole weightDose record), infusion, rateToMlh, infusionRate, infusionDoseFromRate,
 // maintenance, bolus, kcl, burn, bodyWeight, dosingWeight, airway, neonatalEtt, pedsEnergy, shock,
 // minutesAtMaxRate, cockcroftGault.
 #include <algorithm>
@@ -37,7 +37,7 @@ std::optional<Pair> doseOf(const V& a) {
 }
 
 std::string weightRow(Context& ctx, const V& a) {
-  if (auto spec = json::get(a, "spec"); spec && spec->IsObject()) return calcJson(calc(readWeightDose(*spec), num(a, "weightKg")));
+  if (auto wd = json::get(a, "weightDose"); wd && wd->IsObject()) return calcJson(calc(readWeightDose(*wd), num(a, "weightKg")));
   const AppData& data = probeData(ctx);
   std::string id = text(a, "card");
   auto card = std::find_if(data.cards.begin(), data.cards.end(), [&](const Card& c) { return c.id == id; });

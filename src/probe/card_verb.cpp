@@ -40,7 +40,7 @@ std::string cardVerb(Context& ctx, const rapidjson::Value& arg) {
   } else if (top >= 0) {
     o += ",\"answer\":" + json::quote(clipClause(card->primary[top], HERO_MAX));
   }
-  if (const WeightDose* row = heroSpec(*card, data.drugs, patient, ex)) o += ",\"heroRow\":" + json::quote(row->label);
+  if (const WeightDose* row = heroRowOf(*card, data.drugs, patient, ex)) o += ",\"heroRow\":" + json::quote(row->label);
   if (auto lead = volumeLead(*card, data.drugs)) {
     o += ",\"volumeLead\":{\"adult\":" + json::quote(lead->adult.big);
     if (lead->child) o += ",\"child\":" + json::quote(lead->child->big);

@@ -101,7 +101,7 @@ TEST_F(TrayTest, BuildOrderAndFixedTexts) {
   EXPECT_EQ(steps, (std::vector<std::string>{"menu_item_new show", "menu_item_new quit", "menu_separator",
                                              "menu_new_with_items", "monitor_primary", "tray_build main"}));
   ASSERT_TRUE(p.tray.has_value());
-  const TraySpec& t = *p.tray;
+  const TrayConfig& t = *p.tray;
   EXPECT_EQ(t.id, "main");
   EXPECT_EQ(t.tooltip, "티브라 — Ctrl+Space");
   EXPECT_FALSE(t.menu_on_left_click);

@@ -254,9 +254,9 @@ void FakePlatform::message_box_warning(const std::string& caption, const std::st
   log.push_back("message_box_warning");
   boxes.emplace_back(caption, text);
 }
-bool FakePlatform::dialog_show_blocking(const DialogSpec& spec) {
+bool FakePlatform::dialog_show_blocking(const DialogConfig& cfg) {
   log.push_back("dialog_show_blocking");
-  dialogs.push_back(spec);
+  dialogs.push_back(cfg);
   return dialog_answer;
 }
 
@@ -309,10 +309,10 @@ Result<Menu> FakePlatform::menu_new_with_items(std::vector<MenuEntry> items) {
   if (fail_ops.count("menu_new_with_items")) return Err{"menu refused"};
   return Menu{std::move(items)};
 }
-Status FakePlatform::tray_build(TraySpec spec) {
-  log.push_back("tray_build " + spec.id);
+Status FakePlatform::tray_build(TrayConfig cfg) {
+  log.push_back("tray_build " + cfg.id);
   if (fail_ops.count("tray_build")) return Err{"tray icon refused"};
-  tray = std::move(spec);
+  tray = std::move(cfg);
   return Ok();
 }
 

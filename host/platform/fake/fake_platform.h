@@ -88,7 +88,7 @@ class FakePlatform : public Platform {
   JoinOutcome thread_run_joined(std::function<void()> body, size_t stack_size) override;
 
   void message_box_warning(const std::string& caption, const std::string& text) override;
-  bool dialog_show_blocking(const DialogSpec& spec) override;
+  bool dialog_show_blocking(const DialogConfig& cfg) override;
 
   Result<std::string> clipboard_read_text() override;
   Status clipboard_write_text(const std::string& text) override;
@@ -101,7 +101,7 @@ class FakePlatform : public Platform {
                                   std::optional<std::string> accelerator) override;
   Result<MenuEntry> menu_separator() override;
   Result<Menu> menu_new_with_items(std::vector<MenuEntry> items) override;
-  Status tray_build(TraySpec spec) override;
+  Status tray_build(TrayConfig cfg) override;
 
   Result<InstanceRole> single_instance_acquire(
       std::function<void(std::vector<std::string>, std::string)> on_second) override;
@@ -161,7 +161,7 @@ class FakePlatform : public Platform {
   std::deque<std::function<void()>> threads;
   std::vector<size_t> stack_sizes;  // of every thread asked for
   std::vector<std::pair<std::string, std::string>> boxes;  // caption, text
-  std::vector<DialogSpec> dialogs;
+  std::vector<DialogConfig> dialogs;
   bool dialog_answer = false;
   std::optional<std::string> clipboard;  // none: nothing readable
   std::string clipboard_error = "no text on the clipboard";
@@ -170,7 +170,7 @@ class FakePlatform : public Platform {
   std::map<std::string, std::string> refuse;   // key text of a shortcut -> the service's error
   std::function<void(const Shortcut&, KeyState)> hotkey_handler;
   std::set<std::string> fail_ops;  // "menu_item_new:show", "menu_separator", "tray_build", "window_build"...
-  std::optional<TraySpec> tray;
+  std::optional<TrayConfig> tray;
   std::optional<Result<InstanceRole>> instance_answer;  // none: Primary
   std::function<void(std::vector<std::string>, std::string)> second_instance;
   std::optional<Result<bool>> autostart;  // none: the service fails

@@ -67,20 +67,20 @@ Result<MenuEntry> GtkPlatform::menu_separator() {
 
 Result<Menu> GtkPlatform::menu_new_with_items(std::vector<MenuEntry> items) { return Menu{std::move(items)}; }
 
-Status GtkPlatform::tray_build(TraySpec spec) {
+Status GtkPlatform::tray_build(TrayConfig cfg) {
   if (!gui_ready_) return Err{"no display for the tray icon"};
-  return on_loop<Status>([this, spec]() -> Status {
-    trays_.push_back(spec);
-    TraySpec* kept = &trays_.back();
+  return on_loop<Status>([this, cfg]() -> Status {
+    trays_.push_back(cfg);
+    TrayConfig* kept = &trays_.back();
     // the picture goes to a private file that the indicator service reads
     std::string dir = SingleInstance::default_folder(identifier_);
     g_mkdir_with_parents(dir.c_str(), 0700);
-    std::string name = "tray-" + spec.id;
+    std::string name = "tray-" + cfg.id;
     std::string path = dir + "/" + name + ".png";
     bool have_icon = false;
-    if (spec.icon.width > 0 && spec.icon.rgba.size() == size_t(spec.icon.width) * spec.icon.height * 4) {
-      GdkPixbuf* pb = gdk_pixbuf_new_from_data(spec.icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, int(spec.icon.width),
-                                               int(spec.icon.height), int(spec.icon.width * 4), nullptr, nullptr);
+    if (cfg.icon.width > 0 && cfg.icon.rgba.size() == size_t(cfg.icon.width) * cfg.icon.height * 4) {
+      GdkPixbuf* pb = gdk_pixbuf_new_from_data(cfg.icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, int(cfg.icon.width),
+                                               int(cfg.icon.height), int(cfg.icon.width * 4), nullptr, nullptr);
       have_icon = pb && gdk_pixbuf_save(pb, path.c_str(), "png", nullptr, nullptr);
       if (pb) g_object_unref(pb);
     }
@@ -91,19 +91,19 @@ Status GtkPlatform::tray_build(TraySpec spec) {
       if (!back) return Err{"the tray icon could not be made: the system reads no PNG picture"};
       g_object_unref(back);
     }
-    AppIndicator* ind = app_indicator_new(spec.id.c_str(), have_icon ? name.c_str() : "",
+    AppIndicator* ind = app_indicator_new(cfg.id.c_str(), have_icon ? name.c_str() : "",
                                           APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
     if (!ind) return Err{"the tray icon could not be made"};
     if (have_icon) app_indicator_set_icon_theme_path(ind, dir.c_str());
-    app_indicator_set_title(ind, spec.tooltip.c_str());
+    app_indicator_set_title(ind, cfg.tooltip.c_str());
     GtkWidget* menu = gtk_menu_new();
-    for (const MenuEntry& e : spec.menu.items) {
+    for (const MenuEntry& e : cfg.menu.items) {
       GtkWidget* item = e.separator ? gtk_separator_menu_item_new() : gtk_menu_item_new_with_label(e.label.c_str());
       gtk_widget_set_sensitive(item, e.enabled);
       if (!e.separator) {
         g_object_set_data_full(G_OBJECT(item), "tivra-id", g_strdup(e.id.c_str()), g_free);
         g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* it, gpointer data) {
-                           auto* t = static_cast<TraySpec*>(data);
+                           auto* t = static_cast<TrayConfig*>(data);
                            const char* id = static_cast<const char*>(g_object_get_data(G_OBJECT(it), "tivra-id"));
                            if (t->on_menu && id) t->on_menu(id);
                          }),

@@ -234,18 +234,18 @@ void GtkPlatform::message_box_warning(const std::string& caption, const std::str
   gtk_widget_destroy(d);
 }
 
-bool GtkPlatform::dialog_show_blocking(const DialogSpec& spec) {
+bool GtkPlatform::dialog_show_blocking(const DialogConfig& cfg) {
   if (!gui_ready_) return false;
-  return on_loop<bool>([this, spec] {
+  return on_loop<bool>([this, cfg] {
     GtkWindow* parent = nullptr;
-    if (spec.parent_label)
-      if (auto w = std::dynamic_pointer_cast<GtkHostWindow>(window_get(*spec.parent_label))) parent = w->gtk_window();
+    if (cfg.parent_label)
+      if (auto w = std::dynamic_pointer_cast<GtkHostWindow>(window_get(*cfg.parent_label))) parent = w->gtk_window();
     GtkWidget* d = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO, GTK_BUTTONS_NONE, "%s",
-                                          spec.message.c_str());
-    gtk_window_set_title(GTK_WINDOW(d), spec.title.c_str());
+                                          cfg.message.c_str());
+    gtk_window_set_title(GTK_WINDOW(d), cfg.title.c_str());
     gtk_window_set_keep_above(GTK_WINDOW(d), TRUE);
-    if (spec.cancel_label) gtk_dialog_add_button(GTK_DIALOG(d), spec.cancel_label->c_str(), GTK_RESPONSE_CANCEL);
-    gtk_dialog_add_button(GTK_DIALOG(d), spec.ok_label.c_str(), GTK_RESPONSE_OK);
+    if (cfg.cancel_label) gtk_dialog_add_button(GTK_DIALOG(d), cfg.cancel_label->c_str(), GTK_RESPONSE_CANCEL);
+    gtk_dialog_add_button(GTK_DIALOG(d), cfg.ok_label.c_str(), GTK_RESPONSE_OK);
     gint r = gtk_dialog_run(GTK_DIALOG(d));
     gtk_widget_destroy(d);
     return r == GTK_RESPONSE_OK;

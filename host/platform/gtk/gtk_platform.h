@@ -59,7 +59,7 @@ class GtkPlatform : public Platform {
   JoinOutcome thread_run_joined(std::function<void()> body, size_t stack_size) override;
 
   void message_box_warning(const std::string& caption, const std::string& text) override;
-  bool dialog_show_blocking(const DialogSpec& spec) override;
+  bool dialog_show_blocking(const DialogConfig& cfg) override;
 
   Result<std::string> clipboard_read_text() override;
   Status clipboard_write_text(const std::string& text) override;
@@ -72,7 +72,7 @@ class GtkPlatform : public Platform {
                                   std::optional<std::string> accelerator) override;
   Result<MenuEntry> menu_separator() override;
   Result<Menu> menu_new_with_items(std::vector<MenuEntry> items) override;
-  Status tray_build(TraySpec spec) override;
+  Status tray_build(TrayConfig cfg) override;
 
   Result<InstanceRole> single_instance_acquire(
       std::function<void(std::vector<std::string>, std::string)> on_second) override;
@@ -136,7 +136,7 @@ class GtkPlatform : public Platform {
   bool hotkeys_ready_ = false;
   std::unique_ptr<SingleInstance> instance_;
   std::function<void(std::vector<std::string>, std::string)> on_second_;
-  std::list<TraySpec> trays_;
+  std::list<TrayConfig> trays_;
   std::vector<GtkWidget*> tray_menus_;
 };
 

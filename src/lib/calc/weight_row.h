@@ -23,7 +23,7 @@ struct WeightRowResult {
   std::optional<bool> outOfBand;  // only when set
   std::optional<Pair> ml, mlPerHour;
 };
-WeightRowResult computeWeightDose(const WeightDose& spec, double weightKg);
+WeightRowResult computeWeightDose(const WeightDose& weightRow, double weightKg);
 
 struct CalcResult {
   bool ok = false;
@@ -36,7 +36,7 @@ struct CalcResult {
 };
 
 // Weight kind: one card row at one weight.
-CalcResult calc(const WeightDose& spec, std::optional<double> weightKg);
+CalcResult calc(const WeightDose& weightRow, std::optional<double> weightKg);
 
 // Infusion kind: a dose rate (one number or a pair) in a calculator unit, with a concentration or
 // the drug amount and volume it is made from.

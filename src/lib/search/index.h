@@ -59,7 +59,7 @@ class SearchIndex {
   // items or weight rows use.
   const std::unordered_map<std::string, std::vector<const Drug*>>& setCardNameDrugs() const { return nameDrugs_; }
 
-  struct PassSpec;  // the scoring pass (search/pass.cpp)
+  struct ScoringPass;  // the scoring pass (search/pass.cpp)
   // Per-entry sums of a pass, kept between keystrokes (all zero between passes) so that a
   // keystroke touches only the entries its words reach.
   struct Scratch {

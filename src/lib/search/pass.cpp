@@ -37,7 +37,7 @@ std::string otherPrefix(const std::string& t) {
 
 }  // namespace
 
-SearchIndex::PassSpec::PassSpec(const SearchIndex& ix, const Corpus& c, const ParsedQuery& pq, bool oldPass,
+SearchIndex::ScoringPass::ScoringPass(const SearchIndex& ix, const Corpus& c, const ParsedQuery& pq, bool oldPass,
                                 Scratch& sc)
     : ix(ix), c(c), pq(pq), oldPass(oldPass), toks(classifyTokens(pq.tokens)), group(patientGroup(pq)), sc(sc) {
   size_t plain = 0;
@@ -45,7 +45,7 @@ SearchIndex::PassSpec::PassSpec(const SearchIndex& ix, const Corpus& c, const Pa
   single = plain == 1;
 }
 
-bool SearchIndex::PassSpec::namedSetCardUses(const Drug* d, size_t skip) const {
+bool SearchIndex::ScoringPass::namedSetCardUses(const Drug* d, size_t skip) const {
   for (size_t i = 0; i < toks.size(); ++i) {
     if (i == skip) continue;
     auto it = ix.nameDrugs_.find(toks[i].t);
@@ -55,7 +55,7 @@ bool SearchIndex::PassSpec::namedSetCardUses(const Drug* d, size_t skip) const {
   return false;
 }
 
-std::optional<std::string> SearchIndex::PassSpec::ageTag(const HitRef& ref) const {
+std::optional<std::string> SearchIndex::ScoringPass::ageTag(const HitRef& ref) const {
   if (auto d = std::get_if<const Drug*>(&ref)) return ageMismatch(group, **d, pq.ageMonths);
   if (auto cd = std::get_if<const Card*>(&ref)) return ageMismatch(group, ageScope(**cd));
   auto sp = std::get_if<const Set*>(&ref);
@@ -74,7 +74,7 @@ std::optional<std::string> SearchIndex::PassSpec::ageTag(const HitRef& ref) cons
   return std::nullopt;
 }
 
-std::vector<Hit> SearchIndex::PassSpec::entryRows() const {
+std::vector<Hit> SearchIndex::ScoringPass::entryRows() const {
   const size_t E = c.entries.size();
   if (sc.score.size() != E) {
     sc.score.assign(E, 0);
@@ -231,7 +231,7 @@ std::vector<Hit> SearchIndex::PassSpec::entryRows() const {
   return rows;
 }
 
-std::vector<Hit> SearchIndex::PassSpec::finish(std::vector<Hit> rows, size_t limit) const {
+std::vector<Hit> SearchIndex::ScoringPass::finish(std::vector<Hit> rows, size_t limit) const {
   if (!group) {
     for (Hit& h : rows) {
       auto sp = std::get_if<const Set*>(&h.ref);
@@ -250,14 +250,14 @@ std::vector<Hit> SearchIndex::PassSpec::finish(std::vector<Hit> rows, size_t lim
 
 std::vector<Hit> SearchIndex::pass(const Corpus& c, const ParsedQuery& pq, size_t limit, bool oldPass) const {
   Scratch& sc = scratch_[&c == &main_ ? 0 : &c == &dictC_ ? 1 : 2];
-  PassSpec spec(*this, c, pq, oldPass, sc);
-  std::vector<Hit> rows = spec.entryRows();
+  ScoringPass scorer(*this, c, pq, oldPass, sc);
+  std::vector<Hit> rows = scorer.entryRows();
   if (!c.products.empty()) {
-    std::vector<Hit> products = spec.productRows();
-    spec.chooseForSets(rows, products);
+    std::vector<Hit> products = scorer.productRows();
+    scorer.chooseForSets(rows, products);
     for (Hit& h : products) rows.push_back(std::move(h));
   }
-  return spec.finish(std::move(rows), limit);
+  return scorer.finish(std::move(rows), limit);
 }
 
 }  // namespace tivra

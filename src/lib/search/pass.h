@@ -10,7 +10,7 @@
 
 namespace tivra {
 
-struct SearchIndex::PassSpec {
+struct SearchIndex::ScoringPass {
   const SearchIndex& ix;
   const Corpus& c;
   const ParsedQuery& pq;
@@ -20,7 +20,7 @@ struct SearchIndex::PassSpec {
   bool single = false;  // one token that is not a strength token
   Scratch& sc;
 
-  PassSpec(const SearchIndex& ix, const Corpus& c, const ParsedQuery& pq, bool oldPass, Scratch& sc);
+  ScoringPass(const SearchIndex& ix, const Corpus& c, const ParsedQuery& pq, bool oldPass, Scratch& sc);
   std::vector<Hit> entryRows() const;
   std::vector<Hit> productRows() const;
   void chooseForSets(std::vector<Hit>& entryRows, const std::vector<Hit>& productRows) const;

@@ -53,7 +53,7 @@ std::string titleFor(const std::string& display, const std::string& prefix) {
 
 }  // namespace
 
-std::vector<Hit> SearchIndex::PassSpec::productRows() const {
+std::vector<Hit> SearchIndex::ScoringPass::productRows() const {
   std::vector<Group> groups;
   std::map<std::pair<int, std::string>, size_t> groupAt;
   std::vector<Hit> rows;
@@ -180,7 +180,7 @@ std::vector<Hit> SearchIndex::PassSpec::productRows() const {
   return out;
 }
 
-void SearchIndex::PassSpec::chooseForSets(std::vector<Hit>& entryRows, const std::vector<Hit>& productRows) const {
+void SearchIndex::ScoringPass::chooseForSets(std::vector<Hit>& entryRows, const std::vector<Hit>& productRows) const {
   for (Hit& h : entryRows) {
     auto sp = std::get_if<const Set*>(&h.ref);
     if (h.kind != "set" || !sp || h.ageNote) continue;

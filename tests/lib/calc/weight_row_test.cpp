@@ -26,7 +26,7 @@ std::vector<std::string> labels(const CalcResult& c) {
 TEST(WeightRow, AmountsAndMillilitres) {
   struct Case {
     const char* name;
-    WeightDose spec;
+    WeightDose weightRow;
     double kg;
     Pair amount;
     std::optional<Pair> ml;
@@ -52,7 +52,7 @@ TEST(WeightRow, AmountsAndMillilitres) {
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto r = computeWeightDose(c.spec, c.kg);
+    auto r = computeWeightDose(c.weightRow, c.kg);
     EXPECT_EQ(r.amount, c.amount);
     EXPECT_EQ(r.ml, c.ml);
     EXPECT_FALSE(r.outOfBand.has_value());

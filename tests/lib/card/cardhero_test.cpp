@@ -58,7 +58,7 @@ std::string mention(const Card& c, const AnswerExclusion& ex = NO_EXCLUDE) {
   return m ? std::to_string(m->lineIdx) + ":" + m->name : "none";
 }
 std::string hero(const Card& c, CardPatient p) {
-  const WeightDose* r = heroSpec(c, drugs(), p);
+  const WeightDose* r = heroRowOf(c, drugs(), p);
   return r ? r->label : "none";
 }
 }  // namespace
