@@ -10,7 +10,7 @@
 #include <sstream>
 #include <string>
 
-#include "lib/appdata.h"
+#include "lib/data/appdata.h"
 
 namespace tivra::bench {
 

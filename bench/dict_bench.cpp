@@ -10,8 +10,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_data.h"
-#include "lib/dict.h"
-#include "lib/label.h"
+#include "lib/dict/dict.h"
+#include "lib/label/label.h"
 
 using namespace tivra;
 

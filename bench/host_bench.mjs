@@ -33,7 +33,7 @@ try {
     return !!document.querySelector('#q');`);
   await s.evaluate(`
     window.__bench = { shown: [], focus: [] };
-    await window.__TAURI__.event.listen('om-sel://shown', () => window.__bench.shown.push(performance.timeOrigin + performance.now()));
+    await window.__TIVRA_HOST__.listen('om-sel://shown', () => window.__bench.shown.push(performance.timeOrigin + performance.now()));
     document.addEventListener('focusin', (e) => {
       if (e.target && e.target.id === 'q') window.__bench.focus.push(performance.timeOrigin + performance.now());
     }, true);

@@ -9,8 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_data.h"
-#include "lib/appdata.h"
-#include "lib/json.h"
+#include "lib/data/appdata.h"
+#include "lib/data/json.h"
 
 namespace {
 

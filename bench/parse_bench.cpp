@@ -8,13 +8,13 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_data.h"
-#include "lib/appdata.h"
+#include "lib/data/appdata.h"
 #include "lib/fuzzy/names.h"
 #include "lib/hangul/keyboard.h"
 #include "lib/hangul/letters.h"
 #include "lib/parse/query.h"
-#include "lib/terms.h"
-#include "lib/utf16.h"
+#include "lib/search/terms.h"
+#include "lib/text/utf16.h"
 
 namespace {
 

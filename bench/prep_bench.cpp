@@ -9,8 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_data.h"
-#include "lib/prep.h"
-#include "lib/v2data.h"
+#include "lib/sheet/prep.h"
+#include "lib/sheet/sheet_data.h"
 
 using namespace tivra;
 

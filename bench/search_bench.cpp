@@ -17,11 +17,11 @@
 #include <benchmark/benchmark.h>
 
 #include "bench_data.h"
-#include "lib/dict.h"
+#include "lib/dict/dict.h"
 #include "lib/hangul/letters.h"
-#include "lib/json.h"
+#include "lib/data/json.h"
 #include "lib/pipeline/setup.h"
-#include "lib/utf16.h"
+#include "lib/text/utf16.h"
 
 namespace {
 

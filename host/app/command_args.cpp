@@ -1,7 +1,7 @@
 // Typed reading of command arguments.
 #include "app/command_args.h"
 
-#include "lib/json.h"
+#include "lib/data/json.h"
 
 namespace tivra::host {
 

@@ -11,7 +11,7 @@
 #include "app/flags.h"
 #include "app/geometry.h"
 #include "app/hotkey.h"
-#include "lib/json.h"
+#include "lib/data/json.h"
 #include "update/app_update.h"
 
 namespace tivra::host {

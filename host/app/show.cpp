@@ -6,7 +6,7 @@
 #include "app/text.h"
 #include "app/update_hooks.h"
 #include "app/window_state.h"
-#include "lib/json.h"
+#include "lib/data/json.h"
 
 namespace tivra::host {
 

@@ -2,7 +2,7 @@
 #include <rapidjson/document.h>
 
 #include "app/bridge_router.h"
-#include "lib/json.h"
+#include "lib/data/json.h"
 
 namespace tivra::host {
 

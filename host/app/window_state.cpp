@@ -5,7 +5,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include "lib/json.h"
+#include "lib/data/json.h"
 
 namespace tivra::host {
 

@@ -3,7 +3,7 @@
 // The back end fills in the window's label and the per-process token that marks calls from here.
 (() => {
   'use strict';
-  if (window.top !== window || window.__TAURI__) return;
+  if (window.top !== window || window.__TIVRA_HOST__) return;
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.tivra;
   if (!handler) return;
   const token = '@@BRIDGE_TOKEN@@';
@@ -63,10 +63,6 @@
     title: () => op('title'),
   });
 
-  const bridge = Object.freeze({
-    core: Object.freeze({ invoke }),
-    event: Object.freeze({ listen }),
-    window: Object.freeze({ getCurrentWindow: () => current }),
-  });
-  Object.defineProperty(window, '__TAURI__', { value: bridge, enumerable: true });
+  const bridge = Object.freeze({ command: invoke, listen, window: current });
+  Object.defineProperty(window, '__TIVRA_HOST__', { value: bridge, enumerable: true });
 })();

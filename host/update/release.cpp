@@ -1,7 +1,7 @@
 // Reading the release description.
 #include "release.h"
 
-#include "lib/json.h"
+#include "lib/data/json.h"
 
 namespace tivra::update {
 namespace {

@@ -1,7 +1,7 @@
 // check_update and install_update.
 #include "update_commands.h"
 
-#include "lib/json.h"
+#include "lib/data/json.h"
 
 namespace tivra::update {
 namespace {

@@ -2,12 +2,12 @@
 // redraw order, the toast and the status line.
 #include "app/app.h"
 
-#include "lib/format.h"
-#include "lib/json.h"
-#include "lib/jsnum.h"
-#include "lib/utf16.h"
-#include "lib/jstrim.h"
-#include "lib/regex.h"
+#include "lib/text/format.h"
+#include "lib/data/json.h"
+#include "lib/text/jsnum.h"
+#include "lib/text/utf16.h"
+#include "lib/text/jstrim.h"
+#include "lib/text/regex.h"
 #include "ui/html.h"
 #include "ui/skeleton.h"
 

@@ -9,20 +9,20 @@
 #include <string>
 #include <vector>
 
-#include "app/env.h"
+#include "lib/env/env.h"
 #include "app/protocol.h"
 #include "app/seams.h"
-#include "lib/appdata.h"
-#include "lib/dict.h"
-#include "lib/grayline.h"
-#include "lib/label.h"
+#include "lib/data/appdata.h"
+#include "lib/dict/dict.h"
+#include "lib/search/grayline.h"
+#include "lib/label/label.h"
 #include "lib/calc/patient.h"
 #include "lib/parse/query.h"
-#include "lib/pbar.h"
-#include "lib/v2data.h"
-#include "lib/v2session.h"
+#include "lib/patient/pbar.h"
+#include "lib/sheet/sheet_data.h"
+#include "lib/sheet/session.h"
 #include "lib/pipeline/setup.h"
-#include "lib/store.h"
+#include "lib/prefs/store.h"
 
 namespace tivra {
 

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "lib/jsnum.h"
+#include "lib/text/jsnum.h"
 #include "ui/html.h"
 
 namespace tivra::appfmt {

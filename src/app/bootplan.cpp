@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "lib/jsnum.h"
-#include "lib/json.h"
+#include "lib/text/jsnum.h"
+#include "lib/data/json.h"
 
 namespace tivra::boot {
 

@@ -7,7 +7,7 @@
 
 #include <rapidjson/document.h>
 
-#include "lib/appdata.h"
+#include "lib/data/appdata.h"
 
 namespace tivra::boot {
 

@@ -3,8 +3,8 @@
 
 #include "app/bootplan.h"
 #include "app/protocol.h"
-#include "lib/json.h"
-#include "lib/version.h"
+#include "lib/data/json.h"
+#include "lib/data/version.h"
 
 namespace tivra {
 

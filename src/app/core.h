@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "app/app.h"
-#include "app/env.h"
+#include "lib/env/env.h"
 #include "app/startup.h"
 
 namespace tivra {

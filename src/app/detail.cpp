@@ -3,7 +3,7 @@
 #include "app/app.h"
 
 #include "app/appfmt.h"
-#include "lib/jstrim.h"
+#include "lib/text/jstrim.h"
 #include "ui/html.h"
 #include "ui/pbar.h"
 

@@ -2,8 +2,8 @@
 // gates of the result list, the Esc order and Ctrl+Enter.
 #include "app/app.h"
 
-#include "lib/jstrim.h"
-#include "lib/utf16.h"
+#include "lib/text/jstrim.h"
+#include "lib/text/utf16.h"
 
 namespace tivra {
 

@@ -2,7 +2,7 @@
 #pragma once
 #include <map>
 
-#include "app/env.h"
+#include "lib/env/env.h"
 
 namespace tivra {
 

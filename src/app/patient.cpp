@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "lib/calc/renal.h"
-#include "lib/jsnum.h"
-#include "lib/jstrim.h"
-#include "lib/situations.h"
-#include "lib/vitals.h"
+#include "lib/text/jsnum.h"
+#include "lib/text/jstrim.h"
+#include "lib/sheet/situations.h"
+#include "lib/patient/vitals.h"
 #include "ui/html.h"
 #include "ui/pbar.h"
 

@@ -1,7 +1,7 @@
 // Writing frames and effects as JSON text, and reading events (shapes in app/protocol.h).
 #include "app/protocol.h"
 
-#include "lib/json.h"
+#include "lib/data/json.h"
 
 namespace tivra::protocol {
 

@@ -74,7 +74,7 @@ namespace tivra::protocol {
 //                                           req, its answer comes back as event "host"
 //
 // Device storage, the clock and random bytes are not effects: the core reads and writes them
-// synchronously through the interfaces of app/env.h.
+// synchronously through the interfaces of lib/env/env.h.
 
 inline constexpr std::string_view kEventStart = "start";
 inline constexpr std::string_view kEventTimer = "timer";

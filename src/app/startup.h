@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "lib/appdata.h"
+#include "lib/data/appdata.h"
 
 namespace tivra {
 

@@ -1,7 +1,7 @@
 // Device storage, the clock and random bytes backed by the browser (local storage, Date.now,
 // crypto.getRandomValues). Under node without local storage, reads are absent and writes dropped.
 #pragma once
-#include "app/env.h"
+#include "lib/env/env.h"
 
 namespace tivra::web {
 

@@ -6,8 +6,8 @@
 
 #include <rapidjson/document.h>
 
-#include "lib/dict.h"
-#include "lib/json.h"
+#include "lib/dict/dict.h"
+#include "lib/data/json.h"
 #include "lib/pipeline/result_json.h"
 #include "lib/pipeline/setup.h"
 

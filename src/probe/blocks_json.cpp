@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "lib/json.h"
+#include "lib/data/json.h"
 
 namespace tivra::probe {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "lib/label_table.h"
-#include "lib/label_text.h"
+#include "lib/label/table.h"
+#include "lib/label/text.h"
 
 namespace tivra::probe {
 

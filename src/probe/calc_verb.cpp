@@ -12,7 +12,7 @@
 #include "lib/calc/energy.h"
 #include "lib/calc/fluids.h"
 #include "lib/calc/rates.h"
-#include "lib/json.h"
+#include "lib/data/json.h"
 #include "probe/data.h"
 #include "probe/formula_json.h"
 

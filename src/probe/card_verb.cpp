@@ -3,8 +3,8 @@
 // card {"card": "c_seizure", "patient": {"ageMonths": 48, "weightKg": 16}, "query": "경련 4세"}
 #include <stdexcept>
 
-#include "lib/cardhero.h"
-#include "lib/json.h"
+#include "lib/card/card.h"
+#include "lib/data/json.h"
 #include "probe/data.h"
 
 namespace tivra::probe {

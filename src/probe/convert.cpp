@@ -2,7 +2,7 @@
 #include <stdexcept>
 
 #include "lib/hangul/keyboard.h"
-#include "lib/json.h"
+#include "lib/data/json.h"
 #include "probe/verbs.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "lib/fuzzy/names.h"
-#include "lib/json.h"
+#include "lib/data/json.h"
 #include "probe/data.h"
 #include "probe/verbs.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "lib/appdata.h"
+#include "lib/data/appdata.h"
 #include "probe/verbs.h"
 
 namespace tivra::probe {

@@ -5,8 +5,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "lib/dict.h"
-#include "lib/json.h"
+#include "lib/dict/dict.h"
+#include "lib/data/json.h"
 #include "probe/blocks_json.h"
 #include "probe/verbs.h"
 

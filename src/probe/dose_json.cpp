@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "lib/json.h"
+#include "lib/data/json.h"
 #include "lib/pick/forms.h"
 
 namespace tivra::probe {

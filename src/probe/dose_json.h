@@ -7,7 +7,7 @@
 #include <rapidjson/document.h>
 
 #include "lib/calc/dose.h"
-#include "lib/records.h"
+#include "lib/data/records.h"
 
 namespace tivra::probe {
 

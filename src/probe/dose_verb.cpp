@@ -1,7 +1,7 @@
 // Probe verb "dose": {"drug", "regimen", "patient"?, "product"?} -> the full dose line as JSON.
 #include <stdexcept>
 
-#include "lib/json.h"
+#include "lib/data/json.h"
 #include "probe/data.h"
 #include "probe/dose_json.h"
 #include "probe/verbs.h"

@@ -1,7 +1,7 @@
 // JSON of preparation lines, renal results and calculation results for the probe.
 #include "probe/formula_json.h"
 
-#include "lib/json.h"
+#include "lib/data/json.h"
 
 namespace tivra::probe {
 

@@ -9,7 +9,7 @@
 
 #include "lib/calc/renal.h"
 #include "lib/calc/weight_row.h"
-#include "lib/prep.h"
+#include "lib/sheet/prep.h"
 
 namespace tivra::probe {
 

@@ -4,7 +4,7 @@
 
 #include "app/app.h"
 #include "app/memory_env.h"
-#include "lib/json.h"
+#include "lib/data/json.h"
 #include "probe/data.h"
 #include "probe/verbs.h"
 

@@ -2,8 +2,8 @@
 // "weightKg") -> the product's label record with its efficacy, dosage and precaution blocks decoded.
 #include <stdexcept>
 
-#include "lib/json.h"
-#include "lib/label.h"
+#include "lib/data/json.h"
+#include "lib/label/label.h"
 #include "probe/blocks_json.h"
 #include "probe/data.h"
 #include "probe/verbs.h"

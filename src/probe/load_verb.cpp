@@ -1,5 +1,5 @@
 // Verb "load": the counts per member of the loaded data bundle, or the load error.
-#include "lib/appdata.h"
+#include "lib/data/appdata.h"
 #include "probe/data.h"
 #include "probe/verbs.h"
 

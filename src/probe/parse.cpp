@@ -1,7 +1,7 @@
 // Probe verb "parse": text -> the parsed query as JSON.
 #include <stdexcept>
 
-#include "lib/json.h"
+#include "lib/data/json.h"
 #include "lib/parse/query.h"
 #include "probe/verbs.h"
 

@@ -3,8 +3,8 @@
 //       "order": {"perKg": 0.1, "unit": "mg"}, "hospitalProducts": [...], "defibSteps": [...], "deadSpaceMl": 0.1}
 #include <stdexcept>
 
-#include "lib/json.h"
-#include "lib/v2data.h"
+#include "lib/data/json.h"
+#include "lib/sheet/sheet_data.h"
 #include "probe/data.h"
 #include "probe/formula_json.h"
 

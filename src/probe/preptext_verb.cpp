@@ -2,8 +2,8 @@
 // preptext {"row": "A1-01", "patient": {"weightKg": 18}, "productId": "...", "shockNo": 2}
 #include <stdexcept>
 
-#include "lib/json.h"
-#include "lib/prepText.h"
+#include "lib/data/json.h"
+#include "lib/sheet/prep_text.h"
 #include "probe/sheet_json.h"
 
 namespace tivra::probe {

@@ -3,9 +3,9 @@
 #include <stdexcept>
 
 #include "lib/calc/patient.h"
-#include "lib/json.h"
-#include "lib/pick.h"
-#include "lib/range.h"
+#include "lib/data/json.h"
+#include "lib/pick/pick.h"
+#include "lib/data/range.h"
 #include "probe/data.h"
 #include "probe/dose_json.h"
 #include "probe/verbs.h"

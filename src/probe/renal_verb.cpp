@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "lib/calc/renal_apply.h"
-#include "lib/json.h"
+#include "lib/data/json.h"
 #include "probe/data.h"
 #include "probe/formula_json.h"
 

@@ -3,8 +3,8 @@
 // route {"text": "경련", "patient": {"ageMonths": 48, "weightKg": 16}}
 #include <stdexcept>
 
-#include "lib/json.h"
-#include "lib/situations.h"
+#include "lib/data/json.h"
+#include "lib/sheet/situations.h"
 #include "probe/sheet_json.h"
 
 namespace tivra::probe {

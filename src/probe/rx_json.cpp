@@ -1,7 +1,7 @@
 // The rx verb's JSON (see rx_json.h).
 #include "probe/rx_json.h"
 
-#include "lib/json.h"
+#include "lib/data/json.h"
 #include "probe/dose_json.h"
 
 namespace tivra::probe {

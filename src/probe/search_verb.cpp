@@ -5,8 +5,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "lib/dict.h"
-#include "lib/json.h"
+#include "lib/dict/dict.h"
+#include "lib/data/json.h"
 #include "lib/pipeline/result_json.h"
 #include "lib/pipeline/setup.h"
 #include "probe/blocks_json.h"

@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "lib/json.h"
+#include "lib/data/json.h"
 #include "probe/data.h"
 
 namespace tivra::probe {

@@ -6,8 +6,8 @@
 
 #include <rapidjson/document.h>
 
-#include "lib/patient.h"
-#include "lib/v2data.h"
+#include "lib/patient/patient.h"
+#include "lib/sheet/sheet_data.h"
 #include "probe/verbs.h"
 
 namespace tivra::probe {

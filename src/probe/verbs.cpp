@@ -3,7 +3,7 @@
 #include <exception>
 #include <map>
 
-#include "lib/json.h"
+#include "lib/data/json.h"
 
 namespace tivra::probe {
 namespace {

@@ -1,11 +1,11 @@
 // The host bridge module: the page's only access to the desktop host's injected bridge object
 // (commands, the shown event, window actions). Outside the host every call answers a neutral value.
 //
-// The injected object is window.__TAURI__ with three parts:
-//   core.invoke(command, args)        -> Promise of the command's JSON answer; rejects with its failure text
-//   event.listen(name, handler)       -> Promise, resolved once subscribed; handler gets {payload}
-//   window.getCurrentWindow()         -> {hide, minimize, setAlwaysOnTop(on), isAlwaysOnTop, startDragging},
-//                                        each answering a Promise
+// The injected object is window.__TIVRA_HOST__ with three parts:
+//   command(name, args)   -> Promise of the command's JSON answer; rejects with its failure text
+//   listen(name, handler) -> Promise, resolved once subscribed; handler gets {payload}
+//   window                -> the page's window: {hide, minimize, setAlwaysOnTop(on), isAlwaysOnTop,
+//                            startDragging}, each answering a Promise
 
 const SHOWN = 'om-sel://shown';
 
@@ -16,30 +16,30 @@ export const HOTKEY_NAMES = [
 ];
 
 function host() {
-  return typeof window === 'undefined' ? undefined : window.__TAURI__;
+  return typeof window === 'undefined' ? undefined : window.__TIVRA_HOST__;
 }
 
 export function isDesktopHost() {
-  return typeof window !== 'undefined' && window.__TAURI__ != null;
+  return typeof window !== 'undefined' && window.__TIVRA_HOST__ != null;
 }
 
 // The module's command call: fails when the bridge object or its command channel is absent.
 async function command(name, args = {}) {
   const h = host();
-  if (h == null || h.core == null || typeof h.core.invoke !== 'function') throw new Error('no host command channel');
-  return h.core.invoke(name, args);
+  if (h == null || typeof h.command !== 'function') throw new Error('no host command channel');
+  return h.command(name, args);
 }
 
 // The update and channel calls go to the command channel as it is (a missing channel fails there).
 function direct(name, args = {}) {
-  return host().core.invoke(name, args);
+  return host().command(name, args);
 }
 
 // Runs a window action; answers `ok(result)` on success, `fallback` on any failure or outside the host.
 async function onWindow(action, ok, fallback) {
   if (!isDesktopHost()) return fallback;
   try {
-    const w = host().window.getCurrentWindow();
+    const w = host().window;
     return ok(await action(w));
   } catch {
     return fallback;
@@ -55,7 +55,7 @@ export const isAlwaysOnTop = () => onWindow((w) => w.isAlwaysOnTop(), (v) => v, 
 // Subscribes to the shown event; calls `each` with the event's payload. Failures are swallowed.
 async function listen(each) {
   try {
-    await host().event.listen(SHOWN, each);
+    await host().listen(SHOWN, each);
   } catch {
     // no subscription
   }
@@ -168,7 +168,7 @@ function onLayout(detail) {
 
 function listenShown() {
   const h = host();
-  if (h.event == null || typeof h.event.listen !== 'function') return;
+  if (typeof h.listen !== 'function') return;
   listen(() => {
     try {
       if (window.tivraSplash) window.tivraSplash.play();

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/label_table.h"
-#include "lib/label_text.h"
+#include "lib/label/table.h"
+#include "lib/label/text.h"
 
 namespace tivra::ui {
 

@@ -1,8 +1,8 @@
 // Patient bar and classic red bar HTML.
 #include "ui/pbar.h"
 
-#include "lib/format.h"
-#include "lib/jsnum.h"
+#include "lib/text/format.h"
+#include "lib/text/jsnum.h"
 #include "ui/html.h"
 
 namespace tivra::ui {

@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "lib/pbar.h"
+#include "lib/patient/pbar.h"
 
 namespace tivra::ui {
 

@@ -1,7 +1,7 @@
 // The calculators' patient row.
 #include "ui/vitals.h"
 
-#include "lib/jsnum.h"
+#include "lib/text/jsnum.h"
 #include "ui/html.h"
 
 namespace tivra::ui {

@@ -10,7 +10,7 @@
 
 #include "app/app.h"
 #include "app/memory_env.h"
-#include "lib/json.h"
+#include "lib/data/json.h"
 
 namespace tivra::testing {
 

@@ -1,5 +1,5 @@
 // The gray line's texts and choice, dose-unit keys, and the two-press gate.
-#include "lib/grayline.h"
+#include "lib/search/grayline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The device preferences: defaults, cleaning on load, rewriting without unknown fields, failures.
-#include "lib/store.h"
+#include "lib/prefs/store.h"
 
 #include <gtest/gtest.h>
 

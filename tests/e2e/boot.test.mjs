@@ -227,10 +227,10 @@ test('inside the desktop host the bridge forwards the announced column count and
     await page.addInitScript(() => {
       window.invoked = [];
       const shown = [];
-      window.__TAURI__ = {
-        core: { invoke: (cmd, args) => { window.invoked.push([cmd, args]); return Promise.resolve(null); } },
-        event: { listen: (name, h) => { shown.push(h); return Promise.resolve(() => {}); } },
-        window: { getCurrentWindow: () => ({}) },
+      window.__TIVRA_HOST__ = {
+        command: (cmd, args) => { window.invoked.push([cmd, args]); return Promise.resolve(null); },
+        listen: (name, h) => { shown.push(h); return Promise.resolve(() => {}); },
+        window: {},
       };
       window.showWindow = () => shown.forEach((h) => h({ event: 'om-sel://shown', payload: { hotkey: true, clip: null } }));
       window.tivraCols = 2;

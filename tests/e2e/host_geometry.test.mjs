@@ -35,7 +35,7 @@ async function hook(s, request) {
 
 // A command from the page: {ok, value} or {ok: false, error}.
 const invoke = (s, cmd, args = {}) => s.evaluate(`
-  try { return { ok: true, value: await window.__TAURI__.core.invoke(${JSON.stringify(cmd)}, ${JSON.stringify(args)}) }; }
+  try { return { ok: true, value: await window.__TIVRA_HOST__.command(${JSON.stringify(cmd)}, ${JSON.stringify(args)}) }; }
   catch (e) { return { ok: false, error: String(e) }; }`);
 
 const bottomRight = (w, h) => ({ x: SCREEN.width - (w + 16) - 2, y: SCREEN.height - (h + 16) - 2 });

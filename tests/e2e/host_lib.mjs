@@ -91,7 +91,7 @@ export function session(display) {
     // Waits until the page has loaded with the injected bridge object.
     pageReady: () => waitFor('the page', async () => {
       try {
-        return await s.evaluate("return document.readyState === 'complete' && typeof window.__TAURI__ === 'object';", 2000);
+        return await s.evaluate("return document.readyState === 'complete' && typeof window.__TIVRA_HOST__ === 'object';", 2000);
       } catch { return false; }
     }),
     x,

@@ -39,8 +39,8 @@ test('visible start: undecorated, above, 380 × 640, hot key and second launch',
 
     // the injected bridge object is there, and no deferred splash at a visible start
     const probe = await s.evaluate(`return {
-      bridge: typeof window.__TAURI__?.core?.invoke, defer: window.__TIVRA_DEFER_SPLASH__ ?? null,
-      href: location.href, top: await window.__TAURI__.window.getCurrentWindow().isAlwaysOnTop() };`);
+      bridge: typeof window.__TIVRA_HOST__?.command, defer: window.__TIVRA_DEFER_SPLASH__ ?? null,
+      href: location.href, top: await window.__TIVRA_HOST__.window.isAlwaysOnTop() };`);
     assert.deepEqual(probe, { bridge: 'function', defer: null, href: 'tivra://app/index.html', top: true });
 
     if (pageShellPresent()) {
@@ -72,7 +72,7 @@ test('visible start: undecorated, above, 380 × 640, hot key and second launch',
     assert.equal(await s.evaluate('return location.href;'), 'tivra://app/index.html');
 
     // Ctrl+Space hides the focused window and shows it again with the shown event
-    await s.evaluate(`window.__shown = []; await window.__TAURI__.event.listen('om-sel://shown', e => window.__shown.push(e.payload)); return true;`);
+    await s.evaluate(`window.__shown = []; await window.__TIVRA_HOST__.listen('om-sel://shown', e => window.__shown.push(e.payload)); return true;`);
     await waitFor('the window to have the focus', () => s.x('xdotool', ['getwindowfocus']).trim() === win);
     s.key('ctrl+space');
     await waitFor('the hot key to hide the window', () => s.mapState(win) === 'IsUnMapped');
@@ -122,7 +122,7 @@ test('a hot key held by another program is logged and the host goes on without o
     await s.pageReady();
     await waitFor('the log line', () => /global shortcut ctrl\+space could not be registered/.test(host.log), 5000);
     assert.equal(host.exitCode, null, 'still running');
-    assert.equal(await s.evaluate("return typeof window.__TAURI__.core.invoke;"), 'function');
+    assert.equal(await s.evaluate("return typeof window.__TIVRA_HOST__.command;"), 'function');
   } finally {
     await s.stop();
     await holder.stop();

@@ -27,27 +27,21 @@ function fakeHost({ answers = {}, failures = {}, windowFailures = {}, listenFail
     emit(name, payload) {
       for (const [n, h] of listeners) if (n === name) h({ event: name, payload });
     },
-    core: {
-      invoke(cmd, args) {
-        calls.push([cmd, args]);
-        return cmd in failures ? Promise.reject(failures[cmd]) : Promise.resolve(answers[cmd]);
-      },
+    command(cmd, args) {
+      calls.push([cmd, args]);
+      return cmd in failures ? Promise.reject(failures[cmd]) : Promise.resolve(answers[cmd]);
     },
-    event: {
-      listen(name, handler) {
-        if (listenFails) return Promise.reject(new Error('not allowed'));
-        listeners.push([name, handler]);
-        return Promise.resolve(() => {});
-      },
+    listen(name, handler) {
+      if (listenFails) return Promise.reject(new Error('not allowed'));
+      listeners.push([name, handler]);
+      return Promise.resolve(() => {});
     },
     window: {
-      getCurrentWindow: () => ({
-        hide: () => windowCall('hide'),
-        minimize: () => windowCall('minimize'),
-        startDragging: () => windowCall('startDragging'),
-        setAlwaysOnTop: (on) => windowCall('setAlwaysOnTop', on),
-        isAlwaysOnTop: () => windowCall('isAlwaysOnTop'),
-      }),
+      hide: () => windowCall('hide'),
+      minimize: () => windowCall('minimize'),
+      startDragging: () => windowCall('startDragging'),
+      setAlwaysOnTop: (on) => windowCall('setAlwaysOnTop', on),
+      isAlwaysOnTop: () => windowCall('isAlwaysOnTop'),
     },
   };
 }
@@ -83,7 +77,7 @@ test('without any window object the module still loads and reports no host', asy
 
 test('layout events with 1 or 2 columns are forwarded, anything else is ignored', async () => {
   const host = fakeHost({ failures: { set_cols: 'denied' } }); // a failing set_cols is swallowed
-  await loadBridge((w) => { w.__TAURI__ = host; });
+  await loadBridge((w) => { w.__TIVRA_HOST__ = host; });
   assert.deepEqual(window.tivraNative, { layout: true });
   const details = [{ cols: 2 }, { cols: '2' }, { cols: 0 }, { cols: 3 }, undefined, null, {}, { cols: 1 }, { cols: 2 }, { cols: 2 }];
   for (const detail of details) window.dispatchEvent(new CustomEvent('tivra:layout', { detail }));
@@ -96,7 +90,7 @@ test('layout events with 1 or 2 columns are forwarded, anything else is ignored'
 test('a column count announced before the module loaded is forwarded once at load', async () => {
   for (const [cols, want] of [[2, [['set_cols', { cols: 2 }]]], [1, [['set_cols', { cols: 1 }]]], ['2', []], [3, []]]) {
     const host = fakeHost();
-    await loadBridge((w) => { w.__TAURI__ = host; w.tivraCols = cols; });
+    await loadBridge((w) => { w.__TIVRA_HOST__ = host; w.tivraCols = cols; });
     await tick();
     assert.deepEqual(host.calls, want, `tivraCols ${cols}`);
   }
@@ -104,7 +98,7 @@ test('a column count announced before the module loaded is forwarded once at loa
 
 test('an already installed bridge installs neither the layout listener nor the splash subscription', async () => {
   const host = fakeHost();
-  await loadBridge((w) => { w.__TAURI__ = host; w.tivraNative = { layout: true, mine: 1 }; w.tivraCols = 2; });
+  await loadBridge((w) => { w.__TIVRA_HOST__ = host; w.tivraNative = { layout: true, mine: 1 }; w.tivraCols = 2; });
   window.dispatchEvent(new CustomEvent('tivra:layout', { detail: { cols: 1 } }));
   await tick();
   assert.deepEqual(host.calls, []);
@@ -116,7 +110,7 @@ test('every shown event calls the splash play; a failing play or subscription is
   const host = fakeHost();
   let plays = 0;
   await loadBridge((w) => {
-    w.__TAURI__ = host;
+    w.__TIVRA_HOST__ = host;
     w.tivraSplash = { play() { plays++; if (plays === 2) throw new Error('splash gone'); } };
   });
   await tick();
@@ -127,13 +121,13 @@ test('every shown event calls the splash play; a failing play or subscription is
   assert.equal(plays, 3);
 
   const noListen = fakeHost({ listenFails: true });
-  const b = await loadBridge((w) => { w.__TAURI__ = noListen; });
+  const b = await loadBridge((w) => { w.__TIVRA_HOST__ = noListen; });
   assert.equal(await b.onShown(() => {}), undefined);
 });
 
 test('onShown hands over the payload when it is a record, else an empty record', async () => {
   const host = fakeHost();
-  const b = await loadBridge((w) => { w.__TAURI__ = host; });
+  const b = await loadBridge((w) => { w.__TIVRA_HOST__ = host; });
   const got = [];
   await b.onShown((p) => got.push(p));
   const payloads = [{ hotkey: true, clip: '타이레놀' }, null, undefined, 'text', 5];
@@ -186,7 +180,7 @@ test('command answers and failures map to fixed values', async () => {
   ];
   for (const [fn, args, answers, failures, want, call] of cases) {
     const host = fakeHost({ answers, failures });
-    const b = await loadBridge((w) => { w.__TAURI__ = host; });
+    const b = await loadBridge((w) => { w.__TIVRA_HOST__ = host; });
     assert.deepEqual(await b[fn](...args), want, `${fn}(${JSON.stringify(args)}) with ${JSON.stringify({ answers, failures: Object.keys(failures) })}`);
     if (call) assert.deepEqual(host.calls, [call], fn);
   }
@@ -194,7 +188,7 @@ test('command answers and failures map to fixed values', async () => {
 
 test('window actions go to the current window; failures become fixed answers', async () => {
   const host = fakeHost({ answers: { isAlwaysOnTop: true } });
-  const b = await loadBridge((w) => { w.__TAURI__ = host; });
+  const b = await loadBridge((w) => { w.__TIVRA_HOST__ = host; });
   assert.equal(await b.hideWindow(), undefined);
   assert.equal(await b.minimizeWindow(), undefined);
   assert.equal(await b.startDragging(), undefined);
@@ -204,7 +198,7 @@ test('window actions go to the current window; failures become fixed answers', a
 
   const denied = 'window.set_always_on_top not allowed';
   const failing = fakeHost({ windowFailures: { hide: denied, minimize: denied, startDragging: denied, setAlwaysOnTop: denied, isAlwaysOnTop: denied } });
-  const f = await loadBridge((w) => { w.__TAURI__ = failing; });
+  const f = await loadBridge((w) => { w.__TIVRA_HOST__ = failing; });
   assert.equal(await f.hideWindow(), undefined);
   assert.equal(await f.minimizeWindow(), undefined);
   assert.equal(await f.startDragging(), undefined);
@@ -212,7 +206,7 @@ test('window actions go to the current window; failures become fixed answers', a
   assert.equal(await f.isAlwaysOnTop(), null);
 
   // A bridge object without the parts the module uses: fixed answers, nothing thrown.
-  const bare = await loadBridge((w) => { w.__TAURI__ = {}; });
+  const bare = await loadBridge((w) => { w.__TIVRA_HOST__ = {}; });
   assert.equal(bare.isDesktopHost(), true);
   assert.equal(await bare.setAlwaysOnTop(true), false);
   assert.equal(await bare.isAlwaysOnTop(), null);

@@ -6,7 +6,7 @@
 
 #include <iostream>
 
-#include "lib/json.h"
+#include "lib/data/json.h"
 
 namespace tivra::host {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "lib/calc/round.h"
-#include "lib/jsnum.h"
+#include "lib/text/jsnum.h"
 
 namespace tivra {
 

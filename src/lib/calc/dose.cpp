@@ -8,7 +8,7 @@
 #include "lib/calc/gates.h"
 #include "lib/calc/labels.h"
 #include "lib/calc/regimen.h"
-#include "lib/jsnum.h"
+#include "lib/text/jsnum.h"
 
 namespace tivra {
 

@@ -7,7 +7,7 @@
 
 #include "lib/calc/patient.h"
 #include "lib/calc/round.h"
-#include "lib/records.h"
+#include "lib/data/records.h"
 
 namespace tivra {
 

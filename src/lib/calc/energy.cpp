@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "lib/jsnum.h"
+#include "lib/text/jsnum.h"
 
 namespace tivra {
 

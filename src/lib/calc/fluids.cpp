@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "lib/jsnum.h"
+#include "lib/text/jsnum.h"
 
 namespace tivra {
 

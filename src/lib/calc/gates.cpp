@@ -1,9 +1,9 @@
 // The gates of a dose line (see gates.h).
 #include "lib/calc/gates.h"
 
-#include "lib/age.h"
+#include "lib/label/age.h"
 #include "lib/calc/patient.h"
-#include "lib/jsnum.h"
+#include "lib/text/jsnum.h"
 
 namespace tivra {
 

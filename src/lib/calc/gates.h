@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "lib/records.h"
+#include "lib/data/records.h"
 
 namespace tivra {
 

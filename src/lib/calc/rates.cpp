@@ -5,7 +5,7 @@
 #include <map>
 
 #include "lib/calc/round.h"
-#include "lib/jsnum.h"
+#include "lib/text/jsnum.h"
 
 namespace tivra {
 namespace {

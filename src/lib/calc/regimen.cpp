@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "lib/jsnum.h"
-#include "lib/regex.h"
+#include "lib/text/jsnum.h"
+#include "lib/text/regex.h"
 
 namespace tivra {
 

@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "lib/calc/round.h"
-#include "lib/jsnum.h"
-#include "lib/regex.h"
+#include "lib/text/jsnum.h"
+#include "lib/text/regex.h"
 
 namespace tivra {
 

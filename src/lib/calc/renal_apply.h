@@ -1,7 +1,7 @@
 // Applies a kidney rule's regimen change (RenalRx) to a copy of a regimen; the stored one is untouched.
 #pragma once
 #include "lib/calc/renal_file.h"
-#include "lib/records.h"
+#include "lib/data/records.h"
 
 namespace tivra {
 

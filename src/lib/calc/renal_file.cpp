@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "lib/json.h"
-#include "lib/records.h"
+#include "lib/data/json.h"
+#include "lib/data/records.h"
 
 namespace tivra {
 namespace {

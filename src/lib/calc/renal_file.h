@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lib/calc/round.h"
-#include "lib/range.h"
+#include "lib/data/range.h"
 
 namespace tivra {
 

@@ -7,7 +7,7 @@
 
 #include <double-conversion/double-conversion.h>
 
-#include "lib/jsnum.h"
+#include "lib/text/jsnum.h"
 
 namespace tivra {
 

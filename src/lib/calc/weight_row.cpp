@@ -5,7 +5,7 @@
 
 #include "lib/calc/rates.h"
 #include "lib/calc/round.h"
-#include "lib/jsnum.h"
+#include "lib/text/jsnum.h"
 
 namespace tivra {
 namespace {

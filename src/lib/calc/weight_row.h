@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "lib/calc/dose.h"
-#include "lib/records.h"
+#include "lib/data/records.h"
 
 namespace tivra {
 

@@ -1,7 +1,7 @@
 // Reader of the weight-for-length and weight-for-height median lists.
 #include "lib/calc/who_wfh.h"
 
-#include "lib/json.h"
+#include "lib/data/json.h"
 
 namespace tivra {
 namespace {

@@ -5,8 +5,8 @@
 #include "lib/fuzzy/distance.h"
 #include "lib/fuzzy/words.h"
 #include "lib/hangul/letters.h"
-#include "lib/norm.h"
-#include "lib/utf16.h"
+#include "lib/text/norm.h"
+#include "lib/text/utf16.h"
 
 namespace tivra {
 namespace {

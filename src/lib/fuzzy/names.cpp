@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "lib/fuzzy/words.h"
-#include "lib/norm.h"
+#include "lib/text/norm.h"
 #include "lib/parse/token.h"
 
 namespace tivra {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/appdata.h"
+#include "lib/data/appdata.h"
 #include "lib/fuzzy/index.h"
 
 namespace tivra {

@@ -1,7 +1,7 @@
 // Reader of the look-alike pair file.
 #include "lib/fuzzy/notypo.h"
 
-#include "lib/json.h"
+#include "lib/data/json.h"
 
 namespace tivra {
 

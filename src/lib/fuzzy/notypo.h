@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/appdata.h"
+#include "lib/data/appdata.h"
 
 namespace tivra {
 

@@ -2,7 +2,7 @@
 #include "lib/fuzzy/words.h"
 
 #include "lib/hangul/letters.h"
-#include "lib/utf16.h"
+#include "lib/text/utf16.h"
 
 namespace tivra {
 

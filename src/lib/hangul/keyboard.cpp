@@ -4,7 +4,7 @@
 #include <array>
 
 #include "lib/hangul/letters.h"
-#include "lib/utf16.h"
+#include "lib/text/utf16.h"
 
 namespace tivra {
 namespace {

@@ -1,7 +1,7 @@
 // Hangul letter tables, syllable splitting and initial-consonant forms.
 #include "lib/hangul/letters.h"
 
-#include "lib/utf16.h"
+#include "lib/text/utf16.h"
 
 namespace tivra::hangul {
 namespace {

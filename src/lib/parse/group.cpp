@@ -1,7 +1,7 @@
 // Patient group and age tags.
 #include "lib/parse/group.h"
 
-#include "lib/regex.h"
+#include "lib/text/regex.h"
 
 namespace tivra {
 

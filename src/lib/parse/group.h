@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "lib/parse/query.h"
-#include "lib/records.h"
+#include "lib/data/records.h"
 
 namespace tivra {
 

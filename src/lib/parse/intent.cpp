@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "lib/parse/steps.h"
-#include "lib/utf16.h"
+#include "lib/text/utf16.h"
 
 namespace tivra::parse {
 namespace {

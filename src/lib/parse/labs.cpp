@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "lib/norm.h"
-#include "lib/regex.h"
+#include "lib/text/norm.h"
+#include "lib/text/regex.h"
 
 namespace tivra {
 namespace {

@@ -1,7 +1,7 @@
 // The parser's reading of weight, height and age out of the working text.
 #include <cmath>
 
-#include "lib/jsnum.h"
+#include "lib/text/jsnum.h"
 #include "lib/parse/steps.h"
 
 namespace tivra::parse {

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "lib/jsnum.h"
-#include "lib/utf16.h"
+#include "lib/text/jsnum.h"
+#include "lib/text/utf16.h"
 
 namespace tivra::parse {
 namespace {

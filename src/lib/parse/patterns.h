@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/regex.h"
+#include "lib/text/regex.h"
 
 namespace tivra::parse {
 

@@ -1,11 +1,11 @@
 // parseQuery: the parser's steps in order; the Patient view of a parsed query; its JSON form.
 #include "lib/parse/query.h"
 
-#include "lib/json.h"
-#include "lib/jstrim.h"
-#include "lib/norm.h"
+#include "lib/data/json.h"
+#include "lib/text/jstrim.h"
+#include "lib/text/norm.h"
 #include "lib/parse/steps.h"
-#include "lib/utf16.h"
+#include "lib/text/utf16.h"
 
 namespace tivra {
 namespace {

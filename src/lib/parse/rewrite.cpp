@@ -2,9 +2,9 @@
 // pregnancy and dialysis words, glued values, durations, prescription days and chart labels.
 #include <cmath>
 
-#include "lib/jsnum.h"
+#include "lib/text/jsnum.h"
 #include "lib/parse/steps.h"
-#include "lib/utf16.h"
+#include "lib/text/utf16.h"
 
 namespace tivra::parse {
 namespace {

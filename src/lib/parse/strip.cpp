@@ -1,8 +1,8 @@
 // stripPatientWords: the line without its weight, height, age and sex words, for situation routing.
-#include "lib/norm.h"
+#include "lib/text/norm.h"
 #include "lib/parse/query.h"
 #include "lib/parse/steps.h"
-#include "lib/utf16.h"
+#include "lib/text/utf16.h"
 
 namespace tivra {
 

@@ -1,7 +1,7 @@
 // Token classes and name stems.
 #include "lib/parse/token.h"
 
-#include "lib/regex.h"
+#include "lib/text/regex.h"
 
 namespace tivra {
 

@@ -3,9 +3,9 @@
 #include <set>
 #include <string>
 
-#include "lib/norm.h"
+#include "lib/text/norm.h"
 #include "lib/parse/steps.h"
-#include "lib/utf16.h"
+#include "lib/text/utf16.h"
 
 namespace tivra::parse {
 namespace {

@@ -1,7 +1,7 @@
 // The parser's reading of blood pressure, temperature, laboratory values and vital signs.
-#include "lib/norm.h"
+#include "lib/text/norm.h"
 #include "lib/parse/steps.h"
-#include "lib/utf16.h"
+#include "lib/text/utf16.h"
 
 namespace tivra::parse {
 namespace {

@@ -7,9 +7,9 @@
 #include "lib/calc/dose.h"
 #include "lib/calc/patient.h"
 #include "lib/calc/regimen.h"
-#include "lib/childform.h"
+#include "lib/pick/childform.h"
 #include "lib/pick/names.h"
-#include "lib/regex.h"
+#include "lib/text/regex.h"
 
 namespace tivra {
 

@@ -7,8 +7,8 @@
 
 #include "lib/calc/round.h"
 #include "lib/pick/counts.h"
-#include "lib/records.h"
-#include "lib/rxpatient.h"
+#include "lib/data/records.h"
+#include "lib/rx/patient.h"
 
 namespace tivra {
 

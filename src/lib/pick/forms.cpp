@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "lib/pick/names.h"
-#include "lib/regex.h"
+#include "lib/text/regex.h"
 
 namespace tivra {
 

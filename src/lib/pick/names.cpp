@@ -1,7 +1,7 @@
 // Product names as product choice reads them (see names.h).
 #include "lib/pick/names.h"
 
-#include "lib/regex.h"
+#include "lib/text/regex.h"
 
 namespace tivra {
 

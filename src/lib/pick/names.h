@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "lib/records.h"
+#include "lib/data/records.h"
 
 namespace tivra {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "lib/hangul/letters.h"
-#include "lib/norm.h"
+#include "lib/text/norm.h"
 #include "lib/parse/group.h"
 #include "lib/parse/labs.h"
 #include "lib/pipeline/pipeline.h"
-#include "lib/rank.h"
-#include "lib/utf16.h"
+#include "lib/search/rank.h"
+#include "lib/text/utf16.h"
 
 namespace tivra {
 namespace {

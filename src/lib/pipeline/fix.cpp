@@ -4,7 +4,7 @@
 
 #include "lib/fuzzy/names.h"
 #include "lib/hangul/keyboard.h"
-#include "lib/norm.h"
+#include "lib/text/norm.h"
 #include "lib/parse/token.h"
 #include "lib/pipeline/pipeline.h"
 

@@ -2,9 +2,9 @@
 // drug row an exactly typed name moves to the top.
 #include <algorithm>
 
-#include "lib/norm.h"
+#include "lib/text/norm.h"
 #include "lib/pipeline/pipeline.h"
-#include "lib/regex.h"
+#include "lib/text/regex.h"
 #include "lib/search/nametable.h"
 
 namespace tivra {

@@ -9,15 +9,15 @@
 #include <utility>
 #include <vector>
 
-#include "lib/appdata.h"
+#include "lib/data/appdata.h"
 #include "lib/fuzzy/index.h"
-#include "lib/integrity.h"
+#include "lib/rx/integrity.h"
 #include "lib/parse/query.h"
-#include "lib/purpose.h"
+#include "lib/search/purpose.h"
 #include "lib/rules/rules.h"
 #include "lib/search/index.h"
-#include "lib/terms.h"
-#include "lib/tox.h"
+#include "lib/search/terms.h"
+#include "lib/card/tox.h"
 
 namespace tivra {
 

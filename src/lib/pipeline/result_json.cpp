@@ -1,7 +1,7 @@
 // JSON text of pipeline results.
 #include "lib/pipeline/result_json.h"
 
-#include "lib/json.h"
+#include "lib/data/json.h"
 
 namespace tivra {
 namespace {

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "lib/hangul/keyboard.h"
-#include "lib/jsnum.h"
-#include "lib/norm.h"
+#include "lib/text/jsnum.h"
+#include "lib/text/norm.h"
 #include "lib/parse/labs.h"
 #include "lib/pipeline/pipeline.h"
-#include "lib/rank.h"
+#include "lib/search/rank.h"
 
 namespace tivra {
 namespace {

@@ -2,10 +2,10 @@
 // antibiotic and emergency sheets, and the kidney-function check.
 #include <algorithm>
 
-#include "lib/norm.h"
-#include "lib/pills.h"
+#include "lib/text/norm.h"
+#include "lib/dict/pills.h"
 #include "lib/pipeline/pipeline.h"
-#include "lib/regex.h"
+#include "lib/text/regex.h"
 
 namespace tivra {
 namespace {

@@ -2,10 +2,10 @@
 // answer with a yes or a list: routes, weak terms, kept tokens, zero and raise rules.
 #include <algorithm>
 
-#include "lib/norm.h"
+#include "lib/text/norm.h"
 #include "lib/parse/labs.h"
 #include "lib/rules/rules.h"
-#include "lib/utf16.h"
+#include "lib/text/utf16.h"
 
 namespace tivra {
 

@@ -2,10 +2,10 @@
 // topic particle, and the withheld screen's name; plus the set and NSAID helpers of the zero rules.
 #include <algorithm>
 
-#include "lib/norm.h"
-#include "lib/regex.h"
+#include "lib/text/norm.h"
+#include "lib/text/regex.h"
 #include "lib/rules/rules.h"
-#include "lib/utf16.h"
+#include "lib/text/utf16.h"
 
 namespace tivra {
 namespace {

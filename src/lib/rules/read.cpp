@@ -4,8 +4,8 @@
 
 #include <rapidjson/document.h>
 
-#include "lib/json.h"
-#include "lib/norm.h"
+#include "lib/data/json.h"
+#include "lib/text/norm.h"
 #include "lib/rules/rules.h"
 
 namespace tivra {

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "lib/parse/query.h"
-#include "lib/regex.h"
+#include "lib/text/regex.h"
 #include "lib/search/hit.h"
-#include "lib/wordre.h"
+#include "lib/rules/wordre.h"
 
 namespace tivra {
 

@@ -8,7 +8,7 @@
 #include "lib/pick/counts.h"
 #include "lib/pick/forms.h"
 #include "lib/pick/names.h"
-#include "lib/regex.h"
+#include "lib/text/regex.h"
 
 namespace tivra {
 namespace {

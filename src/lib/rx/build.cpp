@@ -7,12 +7,12 @@
 
 #include "lib/calc/patient.h"
 #include "lib/calc/regimen.h"
-#include "lib/jsnum.h"
-#include "lib/regex.h"
+#include "lib/text/jsnum.h"
+#include "lib/text/regex.h"
 #include "lib/rx/line.h"
 #include "lib/rx/texts.h"
 #include "lib/rx/words.h"
-#include "lib/setflag.h"
+#include "lib/set/setflag.h"
 
 namespace tivra {
 namespace {

@@ -1,8 +1,8 @@
 // The caregiver leaflet (see caregiver.h).
 #include "lib/rx/caregiver.h"
 
-#include "lib/jstrim.h"
-#include "lib/regex.h"
+#include "lib/text/jstrim.h"
+#include "lib/text/regex.h"
 #include "lib/rx/words.h"
 
 namespace tivra {

@@ -3,8 +3,8 @@
 
 #include <map>
 
-#include "lib/jstrim.h"
-#include "lib/regex.h"
+#include "lib/text/jstrim.h"
+#include "lib/text/regex.h"
 #include "lib/rx/texts.h"
 #include "lib/rx/words.h"
 

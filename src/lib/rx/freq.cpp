@@ -5,7 +5,7 @@
 
 #include "lib/calc/labels.h"
 #include "lib/calc/regimen.h"
-#include "lib/jsnum.h"
+#include "lib/text/jsnum.h"
 #include "lib/rx/amount.h"
 
 namespace tivra {

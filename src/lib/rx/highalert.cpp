@@ -1,7 +1,7 @@
 // The high-alert check of a prescription line (see highalert.h).
 #include "lib/rx/highalert.h"
 
-#include "lib/integrity.h"
+#include "lib/rx/integrity.h"
 
 namespace tivra {
 

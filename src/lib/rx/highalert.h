@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/records.h"
+#include "lib/data/records.h"
 
 namespace tivra {
 

@@ -8,9 +8,9 @@
 
 #include "lib/calc/dose.h"
 #include "lib/calc/renal.h"
-#include "lib/label_table.h"
-#include "lib/records.h"
-#include "lib/rxpatient.h"
+#include "lib/label/table.h"
+#include "lib/data/records.h"
+#include "lib/rx/patient.h"
 
 namespace tivra {
 

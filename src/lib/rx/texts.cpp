@@ -3,8 +3,8 @@
 
 #include <set>
 
-#include "lib/jsnum.h"
-#include "lib/regex.h"
+#include "lib/text/jsnum.h"
+#include "lib/text/regex.h"
 #include "lib/rx/words.h"
 
 namespace tivra {

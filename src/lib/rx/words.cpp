@@ -1,8 +1,8 @@
 // Small text helpers of the prescription texts (see words.h).
 #include "lib/rx/words.h"
 
-#include "lib/jstrim.h"
-#include "lib/regex.h"
+#include "lib/text/jstrim.h"
+#include "lib/text/regex.h"
 
 namespace tivra {
 

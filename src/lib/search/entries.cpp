@@ -3,12 +3,12 @@
 
 #include <algorithm>
 
-#include "lib/dict.h"
+#include "lib/dict/dict.h"
 #include "lib/hangul/letters.h"
-#include "lib/norm.h"
+#include "lib/text/norm.h"
 #include "lib/parse/token.h"
 #include "lib/pick/forms.h"
-#include "lib/utf16.h"
+#include "lib/text/utf16.h"
 
 namespace tivra {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/appdata.h"
+#include "lib/data/appdata.h"
 #include "lib/search/hit.h"
 #include "lib/search/nametable.h"
 

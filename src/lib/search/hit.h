@@ -6,8 +6,8 @@
 #include <variant>
 #include <vector>
 
-#include "lib/dict_file.h"
-#include "lib/records.h"
+#include "lib/dict/file.h"
+#include "lib/data/records.h"
 
 namespace tivra {
 

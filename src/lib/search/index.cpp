@@ -5,12 +5,12 @@
 #include <algorithm>
 
 #include "lib/hangul/letters.h"
-#include "lib/kocollate.h"
-#include "lib/norm.h"
-#include "lib/rank.h"
-#include "lib/regex.h"
+#include "lib/text/kocollate.h"
+#include "lib/text/norm.h"
+#include "lib/search/rank.h"
+#include "lib/text/regex.h"
 #include "lib/search/nametable.h"
-#include "lib/utf16.h"
+#include "lib/text/utf16.h"
 
 namespace tivra {
 namespace {

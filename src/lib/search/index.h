@@ -1,3 +1,4 @@
+// search/: the search index, ranking, ties, the gray line, colloquial terms and two-purpose drugs.
 // SearchIndex: every searchable record of the bundle (cards, sets, drugs, supplies, product names),
 // later the dictionary and the discontinued brand names; scores a parsed query's words against
 // them and returns ranked rows.
@@ -10,8 +11,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "lib/appdata.h"
-#include "lib/dict.h"
+#include "lib/data/appdata.h"
+#include "lib/dict/dict.h"
 #include "lib/parse/query.h"
 #include "lib/search/entries.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "lib/parse/group.h"
-#include "lib/rank.h"
+#include "lib/search/rank.h"
 
 namespace tivra {
 namespace {

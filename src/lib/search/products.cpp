@@ -4,8 +4,8 @@
 #include <map>
 #include <set>
 
-#include "lib/kocollate.h"
-#include "lib/norm.h"
+#include "lib/text/kocollate.h"
+#include "lib/text/norm.h"
 #include "lib/parse/group.h"
 #include "lib/pick/forms.h"
 #include "lib/search/pass.h"

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "lib/calc/patient.h"
-#include "lib/json.h"
-#include "lib/records.h"
-#include "lib/rxpatient.h"
+#include "lib/data/json.h"
+#include "lib/data/records.h"
+#include "lib/rx/patient.h"
 
 namespace tivra::test {
 

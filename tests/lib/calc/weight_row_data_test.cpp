@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/calc/weight_row.h"
-#include "lib/json.h"
+#include "lib/data/json.h"
 
 using namespace tivra;
 

@@ -1,5 +1,5 @@
 // Representative brands of one strength.
-#include "lib/brands.h"
+#include "lib/pick/brands.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // A child's liquid: wanting one, the same brand's liquid, milligram-only amounts and alternatives.
-#include "lib/childform.h"
+#include "lib/pick/childform.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../calc/fixture.h"
-#include "lib/pick.h"
+#include "lib/pick/pick.h"
 
 using namespace tivra;
 using namespace tivra::test;

@@ -1,10 +1,10 @@
 // The remembered last choice: strength keys, remembering, the 300-entry limit and reading storage.
-#include "lib/lastpick.h"
+#include "lib/pick/lastpick.h"
 
 #include <gtest/gtest.h>
 
 #include "../calc/fixture.h"
-#include "lib/json.h"
+#include "lib/data/json.h"
 
 using namespace tivra;
 using namespace tivra::test;

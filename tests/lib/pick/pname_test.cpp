@@ -1,5 +1,5 @@
 // Short display names: company prefixes, salt words, unit words and the space before an amount.
-#include "lib/pname.h"
+#include "lib/pick/pname.h"
 
 #include <gtest/gtest.h>
 

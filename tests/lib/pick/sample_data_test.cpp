@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "lib/calc/dose.h"
-#include "lib/json.h"
-#include "lib/pick.h"
+#include "lib/data/json.h"
+#include "lib/pick/pick.h"
 
 using namespace tivra;
 

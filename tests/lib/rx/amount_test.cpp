@@ -2,7 +2,7 @@
 // wide fixed ranges, counts that do not fit, liquids on their grids, label dose tables and granules.
 #include <gtest/gtest.h>
 
-#include "lib/label_table.h"
+#include "lib/label/table.h"
 #include "lib/rx/amount.h"
 #include "rx_fixture.h"
 

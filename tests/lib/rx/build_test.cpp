@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/appdata.h"
+#include "lib/data/appdata.h"
 #include "lib/pick/choose.h"
 #include "lib/rx/build.h"
 #include "rx_fixture.h"

@@ -2,7 +2,7 @@
 // steps, kidney stops and changes, the tramadol note, the ratio stop and a child's milligrams.
 #include <gtest/gtest.h>
 
-#include "lib/integrity.h"
+#include "lib/rx/integrity.h"
 #include "rx_fixture.h"
 
 using namespace tivra;

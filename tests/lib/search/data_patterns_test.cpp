@@ -4,9 +4,9 @@
 
 #include <rapidjson/document.h>
 
-#include "lib/json.h"
-#include "lib/regex.h"
-#include "lib/wordre.h"
+#include "lib/data/json.h"
+#include "lib/text/regex.h"
+#include "lib/rules/wordre.h"
 #include "sample_search.h"
 
 using namespace tivra;

@@ -1,7 +1,7 @@
 // The rank chain decides row order link by link, and the tie takes only rows the chain finds equal.
 #include <gtest/gtest.h>
 
-#include "lib/rank.h"
+#include "lib/search/rank.h"
 
 using namespace tivra;
 

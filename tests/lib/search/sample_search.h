@@ -5,8 +5,8 @@
 #include <sstream>
 #include <string>
 
-#include "lib/appdata.h"
-#include "lib/dict.h"
+#include "lib/data/appdata.h"
+#include "lib/dict/dict.h"
 #include "lib/pipeline/setup.h"
 
 namespace tivra::test {

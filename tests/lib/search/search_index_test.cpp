@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "lib/norm.h"
+#include "lib/text/norm.h"
 #include "lib/parse/query.h"
 #include "lib/search/index.h"
 #include "sample_search.h"

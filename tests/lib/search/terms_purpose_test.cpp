@@ -1,8 +1,8 @@
 // Colloquial phrase matching, modifier words and the purpose choice of two-purpose drugs.
 #include <gtest/gtest.h>
 
-#include "lib/purpose.h"
-#include "lib/terms.h"
+#include "lib/search/purpose.h"
+#include "lib/search/terms.h"
 #include "sample_search.h"
 
 using namespace tivra;

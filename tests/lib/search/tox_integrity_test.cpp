@@ -2,8 +2,8 @@
 // the high-alert field check.
 #include <gtest/gtest.h>
 
-#include "lib/integrity.h"
-#include "lib/tox.h"
+#include "lib/rx/integrity.h"
+#include "lib/card/tox.h"
 #include "sample_search.h"
 
 using namespace tivra;

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "lib/situations.h"
-#include "lib/v2data.h"
+#include "lib/sheet/situations.h"
+#include "lib/sheet/sheet_data.h"
 
 namespace sheet_fixture {
 
