@@ -111,8 +111,12 @@ bool App::onSearchKey(const P::Event& e) {
     frame_.prevent = true;
     tieChoice_ = choiceNext(*tieChoice_, e.shift ? -1 : 1);
     const std::string& key = tieChoice_->keys[tieChoice_->sel];
+    // The first row of the candidate: a later product row of the same drug is not the candidate.
     for (size_t i = 0; i < state_.hits.size(); ++i)
-      if (state_.hits[i].kind + ":" + state_.hits[i].id == key) state_.selected = static_cast<int>(i);
+      if (state_.hits[i].kind + ":" + state_.hits[i].id == key) {
+        state_.selected = static_cast<int>(i);
+        break;
+      }
     aiEntrySel_ = false;
     render();
     return true;

@@ -54,7 +54,7 @@ std::string rxLineJson(const RxLine& l) {
     return o.done();
   }
   o.text("drugId", l.drugId).text("drug", l.drug).text("product", l.product).opt("strength", l.strength);
-  o.text("route", l.route).text("amount", l.amount).opt("amountBare", l.amountBare).opt("mg", l.mg).opt("range", l.range);
+  o.text("route", l.route).text("givenRoute", l.givenRoute).text("amount", l.amount).opt("amountBare", l.amountBare).opt("mg", l.mg).opt("range", l.range);
   o.text("freq", l.freq).opt("days", l.days).opt("timing", l.timing).flag("optional", l.optional).opt("context", l.context);
   o.text("basis", l.basis).opt("note", l.note).opt("intl", l.intl).opt("prep", l.prep);
   if (l.renal) o.raw("renal", renalJson(*l.renal));

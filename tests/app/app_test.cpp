@@ -3,6 +3,7 @@
 // copies, Ctrl+Enter copies, clears the patient and hides.
 #include <gtest/gtest.h>
 
+#include "app/constants.h"
 #include "app_fixture.h"
 
 namespace tivra::testing {
@@ -92,21 +93,28 @@ TEST(AppEnter, WeakTopMarksTheRowAndASingleRowOpensAtOnce) {
 }
 
 TEST(AppEnter, TabChoosesBetweenTiedRows) {
-  AppDriver d;
-  d.type("아목");
-  ASSERT_EQ(d.app.state().tie.size(), 2u);
-  Seen gray = d.type("아목");
-  d.key("Tab");
-  EXPECT_EQ(d.app.state().hits[d.app.state().selected].id, "amoxicillin");
-  d.key("Tab");
-  EXPECT_EQ(d.app.state().hits[d.app.state().selected].id, "combo_amoxclav");
-  Seen back = d.key("Tab", "shift");
-  EXPECT_TRUE(back.prevent());
-  EXPECT_EQ(d.app.state().hits[d.app.state().selected].id, "amoxicillin");
-  d.key("Tab");
-  d.key("Enter");
-  ASSERT_TRUE(d.app.state().view);
-  EXPECT_EQ(d.app.state().view->id, "combo_amoxclav");
+  // "아목시실" also lists a product row of amoxicillin below the two tied drugs: Tab selects the
+  // candidate's own row, never that later product row.
+  for (const char* q : {"아목", "아목시실"}) {
+    SCOPED_TRACE(q);
+    AppDriver d;
+    d.type(q);
+    ASSERT_EQ(d.app.state().tie.size(), 2u);
+    d.key("Tab");
+    EXPECT_EQ(d.app.state().selected, 0);
+    d.key("Tab");
+    EXPECT_EQ(d.app.state().selected, 1);
+    EXPECT_EQ(d.app.state().hits[1].id, "combo_amoxclav");
+    Seen back = d.key("Tab", "shift");
+    EXPECT_TRUE(back.prevent());
+    EXPECT_EQ(d.app.state().selected, 0);
+    EXPECT_EQ(d.app.state().hits[0].id, "amoxicillin");
+    EXPECT_FALSE(d.app.state().hits[0].productSeq);
+    d.key("Tab");
+    d.key("Enter");
+    ASSERT_TRUE(d.app.state().view);
+    EXPECT_EQ(d.app.state().view->id, "combo_amoxclav");
+  }
   // Moving with the arrow keys opens without Tab.
   AppDriver arrows;
   arrows.type("아목");
@@ -308,6 +316,25 @@ TEST(AppPage, NoResultScreenAndCopiedSelection) {
   EXPECT_TRUE(copy.prevent());
   EXPECT_EQ(copy.effects("clipboardData").front(), "{\"kind\":\"clipboardData\",\"text\":\"5 mg\"}");
   EXPECT_FALSE(d.send(R"({"type":"copy","selection":"5 mg"})").prevent());
+}
+
+// Every example chip the no-result screen offers finds rows on the sample data.
+TEST(AppPage, EveryExampleChipFindsRows) {
+  AppDriver d;
+  std::string side = *d.type("없는약이름").region("side");
+  std::vector<std::string> chips;
+  const std::string attr = "data-example=\"";
+  for (size_t at = side.find(attr); at != std::string::npos; at = side.find(attr, at + 1)) {
+    size_t from = at + attr.size();
+    chips.push_back(side.substr(from, side.find('"', from) - from));
+  }
+  EXPECT_EQ(chips.size(), EXAMPLES.size());
+  for (const std::string& chip : chips) {
+    AppDriver page;
+    page.click(R"([{"tag":"button","data":{"example":)" + json::quote(chip) + "}}]");
+    EXPECT_EQ(page.app.state().query, chip);
+    EXPECT_FALSE(page.app.state().hits.empty()) << chip;
+  }
 }
 
 TEST(AppSearch, BrandRowChoosesItsProductOnlyWhileItsTextStands) {

@@ -5,6 +5,7 @@
 
 #include "lib/text/jstrim.h"
 #include "lib/text/regex.h"
+#include "lib/rx/route.h"
 #include "lib/rx/texts.h"
 #include "lib/rx/words.h"
 
@@ -18,10 +19,6 @@ const std::map<std::string, std::string>& routeTable() {
   return t;
 }
 
-bool hasParenteral(const std::string& code) {
-  return contains(code, "IV") || contains(code, "IM") || contains(code, "SC");
-}
-
 }  // namespace
 
 std::string emrRouteWord(const std::string& code) {
@@ -30,28 +27,7 @@ std::string emrRouteWord(const std::string& code) {
 }
 
 std::string emrRoute(const std::string& route, const std::string& product, const std::string& hint) {
-  std::vector<std::string> codes;
-  size_t start = 0;
-  while (start <= route.size()) {
-    size_t slash = route.find('/', start);
-    std::string part = jsTrim(route.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
-    if (!part.empty()) codes.push_back(part);
-    if (slash == std::string::npos) break;
-    start = slash + 1;
-  }
-  if (codes.empty()) return "";
-  static const JsRegex im = JsRegex::literal("근육 ?주사|근주|\\bIM\\b");
-  static const JsRegex iv = JsRegex::literal("정맥 ?주사|정주|\\bIV\\b");
-  static const JsRegex sc = JsRegex::literal("피하 ?주사|\\bSC\\b");
-  if (im.test(hint)) return emrRouteWord("IM");
-  if (iv.test(hint)) return emrRouteWord("IV");
-  if (sc.test(hint)) return emrRouteWord("SC");
-  if (codes.size() == 1) return emrRouteWord(codes[0]);
-  static const JsRegex injectable = JsRegex::literal("주사|주(?= |\\(|\\d|$)|바이알|앰플");
-  bool inj = injectable.test(product);
-  for (const auto& c : codes)
-    if (hasParenteral(c) == inj) return emrRouteWord(c);
-  return emrRouteWord(codes[0]);
+  return emrRouteWord(givenRoute(route, injectionName(product), hint));
 }
 
 std::string emrAmount(const std::string& amount) {
@@ -90,8 +66,8 @@ std::string emrText(const RxResult& result) {
       if (d.size() >= 3 && d.compare(d.size() - 3, 3, "일") == 0) d += "분";
       parts.push_back(d);
     }
-    std::string route = emrRoute(l.route, l.product, l.context.value_or("") + " " + l.freq);
-    if (!route.empty()) parts.push_back("(" + route + ")");
+    std::string route = lineRoute(l);
+    if (!route.empty()) parts.push_back("(" + emrRouteWord(route) + ")");
     if (l.prep && !l.noLiquid) parts.push_back("(" + *l.prep + ")");
     if (l.noLiquid) parts.push_back(std::string("(") + NO_LIQUID_COPY + ")");
     if (l.renalUnapplied) parts.push_back(std::string("(") + RENAL_UNAPPLIED_COPY + ")");

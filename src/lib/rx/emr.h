@@ -10,7 +10,7 @@ namespace tivra {
 
 // Route code -> chart word ("PO" 경구, "IV" 정맥, ...); other codes unchanged.
 std::string emrRouteWord(const std::string& code);
-// The route for a line: the hint (context and frequency) first, then the product's form.
+// The chart word of the route the product is given by (givenRoute of rx/route.h).
 std::string emrRoute(const std::string& route, const std::string& product, const std::string& hint = "");
 // "7.5 mL" -> "7.5mL", without " (1회 최대 …)".
 std::string emrAmount(const std::string& amount);

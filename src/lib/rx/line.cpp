@@ -14,8 +14,10 @@
 #include "lib/pick/forms.h"
 #include "lib/text/regex.h"
 #include "lib/rx/amount.h"
+#include "lib/rx/emr.h"
 #include "lib/rx/freq.h"
 #include "lib/rx/highalert.h"
+#include "lib/rx/route.h"
 #include "lib/rx/titration.h"
 #include "lib/rx/words.h"
 
@@ -198,6 +200,16 @@ RxLineBuild lineFor(const Drug& drug, const Regimen& r0, const RxPatient& patien
   if (!product && r.product_prefer && r.product_prefer->ratio && !drug.products.empty())
     return blockedBuild(drug, *r.product_prefer->ratio +
                                   " 제품 없음 — 이 요법의 비율(아목시실린:클라불란산)에 맞는 제품이 목록에 없습니다");
+  // The route the product is given by. A regimen whose words name an injection ("정주") is never
+  // answered with a product that is no injection: the line says so instead of giving an amount.
+  std::string words = opts.context.value_or("") + " " + r.label;
+  if (!r.titration.empty() && r.titration.front().label) words += " " + *r.titration.front().label;
+  bool injection = isInjDrug(drug) || (product ? injectionName(product->name) || injectionName(productDisplayName(*product))
+                                               : injectionName(drug.name_ko));
+  std::string named = namedInjectionRoute(words);
+  if (product && !named.empty() && !injection)
+    return blockedBuild(drug, emrRouteWord(named) + " 주사 용법에 주사제가 아닌 제품 (" + productDisplayName(*product) +
+                                  ") — 주사 제품을 고르세요");
   // 6. The dose line of the (first titration step of the) regimen.
   Regimen body = r.titration.empty() ? r : titrationRegimen(r, r.titration.front(), true);
   body = regimenAtAge(body, patient.ageMonths);
@@ -213,6 +225,7 @@ RxLineBuild lineFor(const Drug& drug, const Regimen& r0, const RxPatient& patien
   line.product = product ? productDisplayName(*product) : drug.name_ko;
   if (product && !r.fixed) line.strength = productStrength(*product, drug);
   line.route = drug.route;
+  line.givenRoute = givenRoute(drug.route, injection, words);
   line.freq = freqOf(body, dose);
   if (dose.durationDays && !startsWith(line.freq, "1회")) line.days = fmtRange(*dose.durationDays) + "일";
   line.optional = opts.optional;

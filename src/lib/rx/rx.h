@@ -66,7 +66,8 @@ struct RxLine {
   std::optional<std::string> blocked;
   std::string drugId, drug, product;
   std::optional<std::string> strength;
-  std::string route;
+  std::string route;       // the drug's route text ("PO/IV/IM")
+  std::string givenRoute;  // the one code the chosen product is given by ("PO"), read by every text
   std::string amount;
   std::optional<std::string> amountBare, mg, range;
   std::string freq;

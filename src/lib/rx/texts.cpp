@@ -5,12 +5,11 @@
 
 #include "lib/text/jsnum.h"
 #include "lib/text/regex.h"
+#include "lib/rx/route.h"
 #include "lib/rx/words.h"
 
 namespace tivra {
 namespace {
-
-bool isOralRoute(const std::string& route) { return contains(route, "PO") || contains(route, "경구"); }
 
 // Same-named left-out entries told apart by the first tag level where all have distinct tags.
 std::vector<RxOmitted> cleanOmitted(std::vector<RxOmitted> in) {
@@ -88,7 +87,7 @@ std::string shortText(const RxLine& l) {
 
 std::string copyLine(const RxLine& l) {
   std::string s = l.optional ? "(필요시) " : "";
-  std::string po = isOralRoute(l.route) ? " PO" : "";
+  std::string po = isOralRoute(lineRoute(l)) ? " PO" : "";
   if (l.noLiquid) {
     s += l.noLiquid->name + " " + l.noLiquid->amount + po + " " + l.freq;
     if (l.days) s += ", " + *l.days;

@@ -8,6 +8,8 @@
 #include "lib/data/appdata.h"
 #include "lib/pick/choose.h"
 #include "lib/rx/build.h"
+#include "lib/rx/emr.h"
+#include "lib/rx/texts.h"
 #include "rx_fixture.h"
 
 using namespace tivra;
@@ -303,4 +305,57 @@ TEST(RxBuild, SetFamilyPicksFollowTheFirstProductOfEachDrug) {
   EXPECT_EQ(same[0].second, nullptr);
   ASSERT_NE(same[1].second, nullptr);
   EXPECT_EQ(same[1].second->item_seq, "198500109");
+}
+
+// The copied line and the chart text name one route, the route of the product given; a regimen
+// whose words name an injection ("정주") answered with a tablet gives no amount but says why.
+TEST(RxBuild, CopyAndChartNameTheRouteOfTheProductGiven) {
+  const Drug& dexa = drug("dexamethasone");
+  auto productNamed = [&](const string& part) {
+    RxContext ctx = appContext();
+    ctx.pick = [part](const Drug& d, const Regimen&, const RxPatient&, const Product*) -> const Product* {
+      for (const Product& p : d.products)
+        if (p.name.find(part) != string::npos) return &p;
+      return nullptr;
+    };
+    return ctx;
+  };
+  struct Case {
+    const char* name;
+    RxPatient patient;
+    RxContext ctx;
+    const char* route;   // the line's route code; "" when the line is left out
+    const char* copy;    // the copied line
+    const char* chart;   // the chart text
+    const char* reason;  // the reason of the left-out brain-oedema line, "" when it is computed
+  };
+  const Case cases[] = {
+      // The default product of the adult line is the 0.5 mg tablet: no amount, and why.
+      {"adult, tablet", rxP(480, 70), appContext(), "", "", "", "정맥 주사 용법에 주사제가 아닌 제품 (덱사메타손정 0.5mg)"},
+      {"adult, injection chosen", rxP(480, 70), productNamed("주사액"), "IV",
+       "1) 성인 뇌부종 (정주 후 유지): 덱사메타손주 5mg/mL (덱사메타손 5 mg/mL) 2 mL 1일 1회",
+       "덱사메타손주 5mg/mL 2mL 1일 1회 (정맥)", ""},
+      // The croup line of a 3-year-old is measured from the injection (the only liquid).
+      {"croup, injection", rxP(36, 14), appContext(), "IV",
+       "1) 소아 크룹 (1회): 덱사메타손주 5mg/mL (덱사메타손 5 mg/mL) 1 mL 1회", "덱사메타손주 5mg/mL 1mL 1회 (정맥)", ""},
+      {"croup, tablet chosen", rxP(120, 30), productNamed("정0.5"), "PO",
+       "1) 소아 크룹 (1회): 덱사메타손정 0.5mg (덱사메타손 0.5 mg) 12정 PO 1회", "덱사메타손정 0.5mg 12정 1회 (경구)", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RxResult r = buildDrugRx(dexa, c.patient, c.ctx);
+    const RxOmitted* brain = nullptr;
+    for (const RxOmitted& o : r.omitted)
+      if (o.name == "성인 뇌부종 (정주 후 유지)") brain = &o;
+    EXPECT_EQ(brain && c.patient.ageMonths >= 144 ? brain->reason : "", c.reason);
+    if (!*c.route) {
+      EXPECT_TRUE(r.lines.empty());
+      continue;
+    }
+    ASSERT_EQ(r.lines.size(), 1u);
+    EXPECT_EQ(r.lines[0].givenRoute, c.route);
+    EXPECT_EQ(copyLine(r.lines[0]).find(" PO ") != string::npos, string(c.route) == "PO");
+    EXPECT_NE(r.copyText.find(c.copy), string::npos) << r.copyText;
+    EXPECT_EQ(emrText(r), c.chart);
+  }
 }

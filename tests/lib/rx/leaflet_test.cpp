@@ -103,23 +103,32 @@ TEST(RxChart, Lines) {
 }
 
 TEST(RxChart, Route) {
-  EXPECT_EQ(emrRoute("PO/IV", "엑스주사"), "정맥");
-  EXPECT_EQ(emrRoute("PO/IV", "엑스정"), "경구");
-  EXPECT_EQ(emrRoute("PO/IV", "엑스정", "근육주사 1회"), "근육");
-  EXPECT_EQ(emrRoute("PO/IM", "엑스정", "근주"), "근육");
-  EXPECT_EQ(emrRoute("PO/IV", "엑스정", "IV 1회"), "정맥");
-  EXPECT_EQ(emrRoute("PO/SC", "엑스정", "피하 주사"), "피하");
-  EXPECT_EQ(emrRoute("IV/IM", "로세핀주1그램"), "정맥");
-  EXPECT_EQ(emrRoute("IV/IM", "엑스주"), "정맥");
-  EXPECT_EQ(emrRoute("IV/IM", "엑스주머니정"), "정맥");  // no code without IV, IM or SC: the first
-  EXPECT_EQ(emrRoute("PO/IV", "엑스 바이알"), "정맥");
-  EXPECT_EQ(emrRoute("PO/IV", "엑스 앰플"), "정맥");
-  EXPECT_EQ(emrRoute("IV/PO", "엑스주(1g)"), "정맥");
-  EXPECT_EQ(emrRoute("국소", "연고"), "외용");
-  EXPECT_EQ(emrRoute(" 흡입 / PO ", "흡입기"), "흡입");
-  EXPECT_EQ(emrRoute("IO", "엑스"), "IO");
-  EXPECT_EQ(emrRoute("", "엑스"), "");
-  EXPECT_EQ(emrRoute(" / ", "엑스"), "");
+  struct Case {
+    const char *route, *product, *words, *chart;
+  };
+  const Case cases[] = {
+      {"PO/IV", "엑스주사", "", "정맥"},
+      {"PO/IV", "엑스정", "", "경구"},
+      // Words that name an injection route choose it for an injection only: a tablet stays oral.
+      {"PO/IV/IM", "엑스주", "근육주사 1회", "근육"},
+      {"PO/IV", "엑스주", "근주", "근육"},
+      {"PO/IM", "엑스주", "IV 1회", "정맥"},
+      {"PO/SC", "엑스주", "피하 주사", "피하"},
+      {"PO/IV", "엑스정", "근육주사 1회", "경구"},
+      {"PO/IV", "엑스정", "정주", "경구"},
+      {"IV/IM", "로세핀주1그램", "", "정맥"},
+      {"IV/IM", "엑스주", "", "정맥"},
+      {"IV/IM", "엑스주머니정", "", "정맥"},  // no code without IV, IM or SC: the first
+      {"PO/IV", "엑스 바이알", "", "정맥"},
+      {"PO/IV", "엑스 앰플", "", "정맥"},
+      {"IV/PO", "엑스주(1g)", "", "정맥"},
+      {"국소", "연고", "", "외용"},
+      {" 흡입 / PO ", "흡입기", "", "흡입"},
+      {"IO", "엑스", "", "IO"},
+      {"", "엑스", "", ""},
+      {" / ", "엑스", "", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(emrRoute(c.route, c.product, c.words), c.chart) << c.route << " " << c.product << " " << c.words;
 }
 
 TEST(RxInfusionOrder, Text) {
