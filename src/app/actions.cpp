@@ -276,7 +276,10 @@ void App::onToggle(const P::Event& e) {
   const P::Node* t = e.target();
   if (!t) return;
   if (t->attr("dictFold")) {
-    dictOpen_ = e.open;
+    // Drawing the fold open fires a toggle too; only a change from the drawn state is the user's.
+    if (e.open == dictFoldDrawnOpen_) return;
+    dictOpen_ = dictFoldDrawnOpen_ = e.open;
+    drawn_.erase("side");  // the page no longer shows the last drawing
     return;
   }
   // A fold of the open screen keeps its state across redraws.

@@ -80,6 +80,7 @@ void App::setQuery(const std::string& q) {
   if (!blank(q)) {
     lastQuery_ = jsTrim(q);
     lastSearchMs_ = jsRound((env_.clock.nowMs() - t0) * 10) / 10;
+    effect(P::global("__tivraSearchMs", lastSearchMs_));
   }
 }
 
@@ -306,13 +307,17 @@ void App::renderStatus() {
 }
 
 void App::toast(const std::string& msg) {
+  drawToast(msg);
+  effect(P::setTimer("toast", kToastMs));
+}
+
+void App::drawToast(const std::string& msg) {
   state_.toast = msg;
   std::string html = ui::nbUnits(ui::esc(msg));
   for (size_t at = html.find(" · "); at != std::string::npos; at = html.find(" · ", at + 1))
     html.replace(at, 1, "\xC2\xA0");
   region("toast", html);
   frame_.classes.push_back({"toast", {"show", !msg.empty()}});
-  effect(P::setTimer("toast", kToastMs));
 }
 
 void App::onTimer(const std::string& name) {
@@ -322,11 +327,7 @@ void App::onTimer(const std::string& name) {
     checkPatientExpiry();
     return;
   }
-  if (name == "toast") {
-    state_.toast.clear();
-    region("toast", "");
-    frame_.classes.push_back({"toast", {"show", false}});
-  }
+  if (name == "toast") drawToast("");
 }
 
 // ---- Events --------------------------------------------------------------------------------
@@ -334,6 +335,8 @@ void App::onTimer(const std::string& name) {
 P::Frame App::handle(const P::Event& e) {
   if (e.env) flags_ = *e.env;
   if (e.box) box_ = *e.box;
+  const P::Node* focused = e.focus ? &*e.focus : nullptr;
+  pbarTyping_ = typedBox(focused) && e.focusWithin("pbar");
   bool searchKey = e.type == "key" && e.focus && e.focus->id == "q";
   if (searchKey || e.type == "click") touchPatient();
   if (e.type == "key") onKeyDown(e);
@@ -351,6 +354,8 @@ P::Frame App::handle(const P::Event& e) {
   } else if (e.type == "shown") {
     if (!flags_.coarse) effect(P::focus("#q", true));
   }
+  // The user has left the bar's box: the drawing held back meanwhile goes out now.
+  if (pbarHeld_ && !pbarTyping_) renderPbar();
   return take();
 }
 

@@ -189,6 +189,8 @@ class App {
   void renderDetail();
   void renderStatus();
   void toast(const std::string& msg);
+  // Stores and draws a toast without touching its clearing timer.
+  void drawToast(const std::string& msg);
   // Queues the region's new HTML unless it is what was last sent; answers whether it was queued.
   bool region(const std::string& id, std::string html, const std::string& mode = "");
   void effect(protocol::Effect e) { frame_.effects.push_back(std::move(e)); }
@@ -218,6 +220,9 @@ class App {
   PatientClock ptClock_;
   PatientSession ptSession_;
   bool pbarOpen_ = false;
+  // A box of the bar has the focus (as the last event found the page): the bar is not redrawn under
+  // the user's typing, and `pbarHeld_` says a drawing waits for the user to leave the box.
+  bool pbarTyping_ = false, pbarHeld_ = false;
   // The bar's first line overflowed with these inputs, so the kidney token sits behind "+n"; a
   // change of the inputs drops the decision and the bar is measured again.
   bool pbarFold_ = false;
@@ -234,6 +239,7 @@ class App {
   std::string weakHint_;  // the query whose first row carries the weak hint
   bool aiEntrySel_ = false;
   bool dictOpen_ = false;
+  bool dictFoldDrawnOpen_ = false;  // the fold as last drawn: a toggle to this state is the drawing's own
   bool sideEmpty_ = false;
   std::optional<GraySlot> unitPending_;
   struct QueryChoice {

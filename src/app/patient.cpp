@@ -120,9 +120,7 @@ bool App::checkPatientExpiry() {
   if (!ptClock_.due(env_.clock.nowMs(), state_.codeActive)) return false;
   ptClock_.clear();
   clearPatient();
-  state_.toast = kExpiredText;
-  region("toast", ui::nbUnits(ui::esc(kExpiredText)));
-  frame_.classes.push_back({"toast", {"show", true}});
+  drawToast(kExpiredText);
   effect(P::clearTimer("toast"));  // the message stays until the next use
   ptClock_.expiredNote = true;
   return true;
@@ -160,9 +158,12 @@ void App::renderPbar() {
   PbarTokens tokens = pbarTokens(in, pbarFold_);
   bool child = isChildPatient(resolved.ageMonths, patient_.weightKg);
   ui::PbarHtml bar = ui::pbarHtml(tokens, in, pbarOpen_, child);
+  // Never redrawn under the user's typing: drawn at the first event after the box is left.
+  pbarHeld_ = bar.visible && pbarTyping_;
+  if (pbarHeld_) return;
   frame_.classes.push_back({"app", {"pbar-on", bar.visible}});
   frame_.attrs.push_back({"pbar", {"hidden", bar.visible ? std::nullopt : std::optional<std::string>("")}});
-  if (!region("pbar", bar.html, "keep") || pbarFold_) return;
+  if (!region("pbar", bar.html) || pbarFold_) return;
   // A new first line with the kidney token: the page says whether it fits.
   for (const PbarToken& t : tokens.shown)
     if (t.kind == "renal") return effect(P::measure(kMeasurePbar, "#pbar .pbar-l1"));
@@ -316,15 +317,7 @@ bool App::onPatientChange(const P::Event& e) {
   if (auto b = typedBox(t)) {
     cancelTyping();
     b->text = e.value.value_or("");
-    bool changed = storeTyped(*b);
-    bool inBar = false;
-    for (const P::Node& n : e.path) inBar = inBar || n.id == "pbar";
-    if (inBar) {
-      // The bar was not redrawn while one of its boxes had the focus: draw it again now it is left.
-      drawn_.erase("pbar");
-      changed = true;
-    }
-    if (changed) {
+    if (storeTyped(*b)) {
       flushPending_ = true;
       effect(P::setTimer(kFlushTimer, kFlushMs));
     }

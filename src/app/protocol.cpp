@@ -72,6 +72,9 @@ Effect host(std::string_view op, std::string_view argsJson, std::optional<long> 
 Effect measure(std::string_view what, std::string_view selector) {
   return {obj("measure", field("what", what) + "," + field("sel", selector))};
 }
+Effect global(std::string_view name, double value) {
+  return {obj("global", field("name", name) + ",\"value\":" + json::number(value))};
+}
 
 std::string write(const Frame& frame) {
   std::string out = "{\"prevent\":";
@@ -111,6 +114,12 @@ const Node* Event::closest(std::string_view key) const {
   return nullptr;
 }
 
+bool Event::focusWithin(std::string_view id) const {
+  for (const std::string& in : focusIn)
+    if (in == id) return true;
+  return false;
+}
+
 std::optional<Event> readEvent(std::string_view text) {
   rapidjson::Document d;
   if (!json::parse(text, d) || !d.IsObject()) return std::nullopt;
@@ -131,6 +140,9 @@ std::optional<Event> readEvent(std::string_view text) {
     for (const auto& n : p->GetArray())
       if (n.IsObject()) e.path.push_back(readNode(n));
   if (const auto* f = json::get(d, "focus"); f && f->IsObject()) e.focus = readNode(*f);
+  if (const auto* f = json::get(d, "focusIn"); f && f->IsArray())
+    for (const auto& id : f->GetArray())
+      if (id.IsString()) e.focusIn.emplace_back(id.GetString());
   e.key = json::str(d, "key").value_or("");
   e.keyCode = static_cast<int>(json::integer(d, "keyCode").value_or(0));
   e.ctrl = json::isTrue(d, "ctrl");

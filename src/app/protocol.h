@@ -20,6 +20,8 @@ namespace tivra::protocol {
 //           {"tag": lower-case tag name, "id": id, "cls": class attribute, "data": {dataset}}
 //           where dataset keys are the browser's camel-case names (data-nb-skip -> "nbSkip")
 //   "focus": the focused element {"tag","id","cls","data","editable":B} (null: the page body)
+//   "focusIn": the ids of the focused element's ancestors up to the application root, nearest first
+//   (the shell sends "focus" and "focusIn" with every event, timers and answers included)
 //
 //   {"type":"start"}                       the data is loaded; the core writes the skeleton and draws
 //   {"type":"timer","name":N}              the one-shot timer N of a "setTimer" effect fired
@@ -43,8 +45,7 @@ namespace tivra::protocol {
 //   regions:  {"id":ID,"html":H,"mode":M}: the element ID gets H as content, in order. Modes:
 //             "replace" (default); "patch": keep the focused element inside the region (the new
 //             content's element with the same id, else the same tag and data attributes, is
-//             replaced by the live one, so its text, caret and composition stay); "keep": skip the
-//             update while the focus is inside the region
+//             replaced by the live one, so its text, caret and composition stay)
 //   classes:  {"id":ID,"name":C,"on":B}: toggle class C on element ID (":root" = the document element)
 //   attrs:    {"id":ID,"name":A,"value":V|null}: set attribute A (null removes it)
 //   effects:  carried out in order after the regions; those a browser allows only inside a user
@@ -72,6 +73,7 @@ namespace tivra::protocol {
 //                                           clientWidth + 1; false when nothing matches)
 //     {"kind":"host","op":OP,"args":[...],"req":N|null}  call the host bridge export OP; with a
 //                                           req, its answer comes back as event "host"
+//     {"kind":"global","name":N,"value":V}  set the page global N (window[N]) to the JSON value V
 //
 // Device storage, the clock and random bytes are not effects: the core reads and writes them
 // synchronously through the interfaces of lib/env/env.h.
@@ -112,6 +114,7 @@ Effect openLink(std::string_view url);
 Effect print(std::string_view html);
 Effect host(std::string_view op, std::string_view argsJson, std::optional<long> req);
 Effect measure(std::string_view what, std::string_view selector);
+Effect global(std::string_view name, double value);
 
 // The frame as JSON text.
 std::string write(const Frame& frame);
@@ -140,6 +143,7 @@ struct Event {
   std::optional<EnvFlags> env;
   std::vector<Node> path;
   std::optional<Node> focus;
+  std::vector<std::string> focusIn;
   // key
   std::string key;
   int keyCode = 0;
@@ -163,6 +167,8 @@ struct Event {
   // The nearest node of the path carrying data attribute `key`, or nullptr.
   const Node* closest(std::string_view key) const;
   const Node* target() const { return path.empty() ? nullptr : &path.front(); }
+  // The focused element lies inside the element with this id.
+  bool focusWithin(std::string_view id) const;
 };
 
 // None when the text is not a JSON object with a string "type".

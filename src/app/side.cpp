@@ -134,6 +134,7 @@ std::string App::sideListHtml() {
   for (size_t i = 0; i < state_.hits.size(); ++i) {
     if (i == fold) {
       bool open = dictOpen_ || state_.selected >= static_cast<int>(fold);
+      dictFoldDrawnOpen_ = open;
       h += std::string("<details class=\"dict-fold\" data-dict-fold") + (open ? " open" : "") +
            "><summary>사전 " + std::to_string(state_.hits.size() - fold) +
            "개 ›<small>한 줄 처방 없음 — 허가 원문만</small></summary>";

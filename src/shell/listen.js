@@ -23,12 +23,8 @@ export function nodeOf(el) {
 
 export function listen(runner, doc = document, win = window) {
   const root = doc.getElementById('app');
-  const focused = () => {
-    const a = doc.activeElement;
-    return a && a !== doc.body && a !== doc.documentElement ? nodeOf(a) : null;
-  };
   const send = (e, event) => {
-    const frame = runner.send({ ...event, path: pathOf(e.target, root), focus: focused() });
+    const frame = runner.send({ ...event, path: pathOf(e.target, root) });
     if (frame && frame.prevent) e.preventDefault();
     return frame;
   };

@@ -1,5 +1,6 @@
 // Carries out the core's frames: region contents, classes and attributes, then effects (shapes in
 // src/app/protocol.h). No decisions are made here; everything comes from the frame.
+import { nodeOf } from './listen.js';
 
 const byId = (doc, id) => (id === ':root' ? doc.documentElement : doc.getElementById(id));
 
@@ -92,7 +93,6 @@ export function createRunner(core, doc = document, win = window, { bridge = {}, 
     for (const r of frame.regions || []) {
       const el = byId(doc, r.id);
       if (!el) continue;
-      if (r.mode === 'keep' && el.contains(doc.activeElement) && doc.activeElement !== doc.body) continue;
       if (r.mode === 'patch') patchRegion(doc, el, r.html);
       else el.innerHTML = r.html;
     }
@@ -107,10 +107,22 @@ export function createRunner(core, doc = document, win = window, { bridge = {}, 
     return frame;
   }
 
-  // Sends one event with the page's surroundings and the search box's text; answers the frame.
+  // The focused element and the ids of its ancestors up to the application root.
+  function focusOf() {
+    const a = doc.activeElement;
+    if (!a || a === doc.body || a === doc.documentElement || a.nodeType !== 1) return { focus: null, focusIn: [] };
+    const focusIn = [];
+    for (let el = a.parentElement; el; el = el.parentElement) {
+      if (el.id) focusIn.push(el.id);
+      if (el.id === 'app') break;
+    }
+    return { focus: nodeOf(a), focusIn };
+  }
+
+  // Sends one event with the page's surroundings, the focus and the search box's text; answers the frame.
   function send(event) {
     const q = doc.getElementById('q');
-    const full = { ...event, env: env() };
+    const full = { ...event, env: env(), ...focusOf() };
     if (q && typeof q.value === 'string') full.box = q.value;
     return apply(core.dispatch(full));
   }
@@ -202,6 +214,9 @@ export function createRunner(core, doc = document, win = window, { bridge = {}, 
         send({ type: 'measured', what: e.what, overflow: !!el && el.scrollWidth > el.clientWidth + 1 });
         break;
       }
+      case 'global':
+        win[e.name] = e.value;
+        break;
       case 'host': {
         const fn = bridge[e.op];
         const answer = (ok, value) => e.req !== null && e.req !== undefined && send({ type: 'host', req: e.req, ok, value });

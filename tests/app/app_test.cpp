@@ -374,6 +374,41 @@ TEST(AppLateFiles, TheDictionaryRerunsTheQuery) {
   EXPECT_FALSE(has(s.region("side"), "받는 중입니다"));
 }
 
+// The fold opens while the selection is in it and closes when it moves back above; only a toggle
+// by hand (a change from the drawn state) keeps it open.
+TEST(AppSide, TheDictionaryFoldFollowsTheSelectionUnlessToggledByHand) {
+  AppDriver d;
+  d.app.setDict(readFile(std::string(TIVRA_SOURCE_DIR) + "/data/dict.json"), std::nullopt);
+  const std::string closed = "<details class=\"dict-fold\" data-dict-fold>";
+  const std::string open = "<details class=\"dict-fold\" data-dict-fold open>";
+  auto toggle = [&](bool on) {
+    return d.send(std::string(R"({"type":"toggle","open":)") + (on ? "true" : "false") +
+                  R"(,"path":[{"tag":"details","data":{"dictFold":""}},{"tag":"aside","id":"side","data":{}}]})");
+  };
+  EXPECT_TRUE(has(d.type("타이레놀").region("side"), closed));
+  d.key("ArrowDown");
+  EXPECT_TRUE(has(d.key("ArrowDown").region("side"), open));
+  toggle(true);  // the drawing's own open attribute
+  EXPECT_TRUE(has(d.key("ArrowUp").region("side"), closed));
+  // Opened by hand: it stays open above the fold until the next search.
+  toggle(true);
+  EXPECT_TRUE(has(d.key("ArrowUp").region("side"), open));
+  toggle(false);
+  EXPECT_TRUE(has(d.key("ArrowDown").region("side"), closed));
+  toggle(true);
+  EXPECT_TRUE(has(d.type("타이레놀 ").region("side"), closed)) << "every search closes it";
+}
+
+// The duration of a search reaches the page global the settings dialog reads.
+TEST(AppSearch, TheSearchTimeIsAPageGlobal) {
+  AppDriver d;
+  Seen s = d.type("모르핀");  // the manual clock stands still: 0 ms
+  EXPECT_EQ(d.app.lastSearchMs(), 0);
+  ASSERT_EQ(s.effects("global").size(), 1u);
+  EXPECT_EQ(s.effects("global").front(), R"({"kind":"global","name":"__tivraSearchMs","value":0})");
+  EXPECT_TRUE(d.type("").effects("global").empty()) << "a blank search keeps the last figure";
+}
+
 }  // namespace
 }  // namespace tivra::testing
 

@@ -92,6 +92,8 @@ TEST(AppPatient, ExpiresAfterTenIdleMinutes) {
   Seen cleared = d.send(R"({"type":"timer","name":"pt-expiry"})");
   EXPECT_FALSE(d.app.patient().ageMonths);
   EXPECT_EQ(d.app.state().toast, "10분 동안 입력이 없어 환자 값(나이 · 체중 · 키)을 비웠습니다");
+  // Drawn like every toast: a no-break space before each middle dot.
+  EXPECT_EQ(cleared.region("toast"), "10분 동안 입력이 없어 환자 값(나이\xC2\xA0· 체중\xC2\xA0· 키)을 비웠습니다");
   EXPECT_EQ(cleared.effects("setTimer").size(), 1u);  // only the next 30-second check, no toast timer
   EXPECT_TRUE(d.app.patientClock().expiredNote);
   Seen next = d.key("ArrowDown");

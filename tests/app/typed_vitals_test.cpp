@@ -17,7 +17,8 @@ const char* kAgeYears = R"({"ageInput":""})";
 std::string fieldEvent(const std::string& type, const std::string& data, const std::string& value, bool inBar = false) {
   std::string node = R"({"tag":"input","data":)" + data + "}";
   std::string path = "[" + node + (inBar ? R"(,{"tag":"div","id":"pbar","data":{}})" : "") + "]";
-  return R"({"type":")" + type + R"(","value":)" + json::quote(value) + R"(,"path":)" + path + R"(,"focus":)" + node + "}";
+  return R"({"type":")" + type + R"(","value":)" + json::quote(value) + R"(,"path":)" + path + R"(,"focus":)" + node +
+         (inBar ? R"(,"focusIn":["pbar"])" : "") + "}";
 }
 Seen input(AppDriver& d, const std::string& data, const std::string& value, bool inBar = false) {
   return d.send(fieldEvent("input", data, value, inBar));
@@ -25,7 +26,10 @@ Seen input(AppDriver& d, const std::string& data, const std::string& value, bool
 Seen change(AppDriver& d, const std::string& data, const std::string& value, bool inBar = false) {
   return d.send(fieldEvent("change", data, value, inBar));
 }
-Seen timer(AppDriver& d, const std::string& name) { return d.send(R"({"type":"timer","name":")" + name + "\"}"); }
+// A timer that fires; `focus` is the focused element as the page reports it with every event.
+Seen timer(AppDriver& d, const std::string& name, const std::string& focus = "null") {
+  return d.send(R"({"type":"timer","name":")" + name + R"(","focus":)" + focus + "}");
+}
 Seen enter(AppDriver& d, const std::string& data, bool composing = false) {
   std::string node = R"({"tag":"input","data":)" + data + "}";
   return d.send(R"({"type":"key","key":"Enter","keyCode":)" + std::string(composing ? "229" : "13") +
@@ -146,16 +150,32 @@ TEST(TypedVitals, LeavingABoxRedrawsAfter400MsUnlessAnotherRedrawComesFirst) {
   EXPECT_EQ(d.app.patient().weightKg, 25);
 }
 
-TEST(TypedVitals, LeavingABarBoxRedrawsTheBarEvenWhenTypingAppliedIt) {
+// The bar is never redrawn under the user's typing; the first event after the box is left draws it.
+TEST(TypedVitals, TheBarWaitsWhileItsBoxHasTheFocus) {
+  const std::string scrBox = R"({"tag":"input","data":{"scrInput":""}},"focusIn":["pbar"])";
+  const std::string egfrBox = R"({"tag":"input","data":{"egfrInput":""}},"focusIn":["pbar"])";
   AppDriver d;
   d.type("70세 60kg");
   d.click(R"([{"tag":"button","data":{"pbarMore":""}}])");
   input(d, R"({"scrInput":""})", "1.2", true);
-  timer(d, "typing");  // drawn while the box had the focus: the page kept the old bar
+  Seen typed = timer(d, "typing", scrBox);
   EXPECT_EQ(d.app.state().renal.scr, 1.2);
+  EXPECT_FALSE(typed.region("pbar")) << "not under the typing";
+  // Tab to the eGFR box: the committed value waits for its redraw, still inside the bar.
   Seen left = change(d, R"({"scrInput":""})", "1.2", true);
-  EXPECT_TRUE(hasEffect(left, "setTimer", R"("name":"vitals-flush")"));
-  EXPECT_NE(timer(d, "vitals-flush").region("pbar").value_or("").find("CrCl "), std::string::npos);
+  EXPECT_FALSE(left.region("pbar"));
+  EXPECT_FALSE(timer(d, "vitals-flush", egfrBox).region("pbar"));
+  // A click outside: that event draws the bar with the clearance.
+  Seen outside = d.click(R"([{"tag":"main","id":"detail","data":{}}])");
+  EXPECT_NE(outside.region("pbar").value_or("").find("CrCl "), std::string::npos);
+  EXPECT_FALSE(d.type("모르핀").region("pbar")) << "drawn once";
+  // A button or the dialysis box of the bar holds nothing back.
+  Seen dialysis = d.send(R"({"type":"change","checked":true,"path":[{"tag":"input","data":{"dialysis":""}},)"
+                         R"({"tag":"div","id":"pbar","data":{}}],"focus":{"tag":"input","data":{"dialysis":""}},"focusIn":["pbar"]})");
+  EXPECT_NE(dialysis.region("pbar").value_or("").find("투석"), std::string::npos);
+  Seen sex = d.send(R"({"type":"click","path":[{"tag":"button","data":{"sex":"F"}},{"tag":"div","id":"pbar","data":{}}],)"
+                    R"("focus":{"tag":"button","data":{"sex":"F"}},"focusIn":["pbar"]})");
+  EXPECT_NE(sex.region("pbar").value_or("").find("data-sex=\"F\" aria-pressed=\"true\""), std::string::npos);
 }
 
 TEST(TypedVitals, EnterAppliesAtOnce) {

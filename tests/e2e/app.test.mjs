@@ -124,3 +124,47 @@ test('a patched region keeps the focused box with its text, caret and compositio
     await page.close();
   });
 });
+
+test('the dictionary fold opens with the selection and closes when it moves back above', async () => {
+  await withServer({}, async (server) => {
+    const page = await openPage(server);
+    await page.click('#q');
+    await page.keyboard.insertText('타이레놀');
+    await page.waitForSelector('#side details[data-dict-fold]:not([open])');  // the dictionary arrived
+    const foldOpen = () => page.$eval('#side details[data-dict-fold]', (d) => d.open);
+    // Waits for the fold's own toggle event after a key that redraws it open.
+    const keyThenToggle = async (key) => {
+      await page.evaluate(() => {
+        window.toggled = new Promise((r) => document.addEventListener('toggle', r, { capture: true, once: true }));
+      });
+      await page.keyboard.press(key);
+      await page.evaluate(() => window.toggled);
+    };
+    await page.keyboard.press('ArrowDown');
+    await keyThenToggle('ArrowDown');
+    assert.equal(await foldOpen(), true);
+    await page.keyboard.press('ArrowUp');
+    await page.waitForSelector('#side details[data-dict-fold]:not([open])');
+    // Opened by hand with a real click it stays open above the fold.
+    await page.click('#side details[data-dict-fold] summary');
+    await page.waitForFunction(() => document.querySelector('#side details[data-dict-fold]').open);
+    await page.click('#q');
+    await page.keyboard.press('ArrowUp');
+    await page.waitForSelector('#side .nav-item.sel[data-hit="0"]');
+    assert.equal(await foldOpen(), true);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+test('a search leaves its duration in the page global', async () => {
+  await withServer({}, async (server) => {
+    const page = await openPage(server);
+    assert.equal(await page.evaluate(() => window.__tivraSearchMs), undefined);
+    await page.click('#q');
+    await page.keyboard.insertText('모르핀');
+    await page.waitForFunction(() => typeof window.__tivraSearchMs === 'number');
+    assert.ok(await page.evaluate(() => window.__tivraSearchMs >= 0));
+    await page.close();
+  });
+});

@@ -74,3 +74,58 @@ test('a bar too narrow for age, weight and the kidney value moves the kidney val
     await page.close();
   });
 });
+
+// Real pointer clicks move the focus into the bar: its buttons and the dialysis box still redraw it,
+// and a creatinine typed, left by Tab and then by a click outside shows its clearance.
+test('the patient bar answers real clicks inside it and shows a creatinine once its box is left', async () => {
+  await withServer({}, async (server) => {
+    const page = await browser.page();
+    await page.goto(`${server.url}/index.html`);
+    await page.waitForSelector('#app #side .nav-item');
+    await retype(page, '70세 60kg 여');
+    assert.equal(await barTokens(page, '70세|60 kg'), '70세|60 kg');
+    assert.equal(await page.textContent('#pbar [data-pbar-more]'), '+1›');  // the sex waits behind +1
+
+    await page.click('#pbar [data-pbar-more]');
+    await page.waitForSelector('#pbar [data-pbar-more][aria-expanded="true"]');
+    assert.ok(await page.$('#pbar .pbar-l2 [data-scr-input]'));
+
+    await page.click('#pbar [data-sex="M"]');
+    await page.waitForSelector('#pbar [data-sex="M"][aria-pressed="true"]');
+    assert.equal(await page.textContent('#pbar .pbar-l2 [data-tok="sex"]'), '남');
+
+    await page.click('#pbar [data-scr-input]');
+    await page.keyboard.type('1.2');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.hasAttribute('data-egfr-input')), true);
+    await page.mouse.click(600, 500);  // the detail region, outside the bar
+    await page.waitForFunction(() => /^CrCl \d/.test(document.querySelector('#pbar [data-tok="renal"]')?.textContent ?? ''));
+
+    await page.click('#pbar [data-dialysis]');
+    await page.waitForFunction(() => document.querySelector('#pbar [data-tok="renal"]').textContent.endsWith(' · 투석'));
+    assert.equal(await page.isChecked('#pbar [data-dialysis]'), true);
+
+    await page.click('#pbar [data-pbar-more]');
+    await page.waitForSelector('#pbar [data-pbar-more][aria-expanded="false"]');
+    assert.equal(await page.$('#pbar .pbar-l2'), null);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+});
+
+test('ten idle minutes clear the patient with the toast every toast is drawn like', async () => {
+  await withServer({}, async (server) => {
+    const page = await browser.page();
+    await page.clock.install();
+    await page.goto(`${server.url}/index.html`);
+    await page.waitForSelector('#app #side .nav-item');
+    await retype(page, '4세 16kg');
+    assert.equal(await barTokens(page, '4세|16 kg'), '4세|16 kg');
+    await page.evaluate(() => document.activeElement.blur());
+    await page.clock.fastForward(10 * 60 * 1000 + 30 * 1000);
+    await page.waitForSelector('#toast.show');
+    assert.equal(await page.textContent('#toast'), '10분 동안 입력이 없어 환자 값(나이\u00a0· 체중\u00a0· 키)을 비웠습니다');
+    assert.equal(await page.$eval('#pbar', (b) => b.hidden), true);
+    await page.close();
+  });
+});

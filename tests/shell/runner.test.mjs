@@ -68,7 +68,7 @@ test('regions are replaced and effects run in order; timers fire back as events'
   assert.deepEqual(log, ['focus q', 'select q']);
   assert.deepEqual([...timers.values()].map((t) => t.ms), [2600]);
   [...timers.values()][0].fn();
-  assert.deepEqual(events, [{ type: 'timer', name: 'toast', env: { desktop: false }, box: '타이' }]);
+  assert.deepEqual(events, [{ type: 'timer', name: 'toast', env: { desktop: false }, focus: null, focusIn: [], box: '타이' }]);
   assert.equal(els.app.innerHTML, '<p>toast</p>');
   runner.apply(null); // nothing to do
 });
@@ -120,4 +120,20 @@ test('a measurement answers whether the element is wider than its box by more th
       { type: 'measured', what: 'pbar', overflow: c.overflow },
     ], JSON.stringify(c));
   }
+});
+
+test('every event carries the focused element and the ids around it; a global effect sets the page global', () => {
+  const { doc, win } = page();
+  const el = (tag, id, parent, dataset = {}) => ({ nodeType: 1, tagName: tag, id, className: '', dataset, parentElement: parent,
+    isContentEditable: false });
+  const app = el('DIV', 'app', el('BODY', '', null));
+  const bar = el('DIV', 'pbar', app);
+  doc.activeElement = el('INPUT', '', el('LABEL', '', bar), { scrInput: '' });
+  const events = [];
+  const runner = createRunner({ dispatch(event) { events.push(event); return { effects: [{ kind: 'global', name: '__x', value: 1.5 }] }; } },
+    doc, win);
+  runner.send({ type: 'timer', name: 'typing' });
+  assert.deepEqual(events[0].focus, { tag: 'input', id: '', cls: '', data: { scrInput: '' }, editable: false });
+  assert.deepEqual(events[0].focusIn, ['pbar', 'app']);
+  assert.equal(win.__x, 1.5);
 });
