@@ -106,6 +106,12 @@ std::optional<double> perMlhDose(const std::string& unit, double c, std::optiona
   return displayValue(t->volume ? 1 / t->kg : t->conc / (t->kg * t->perMinute));
 }
 
+std::optional<double> mlhDose(double mlh, const std::string& unit, double c, std::optional<double> w) {
+  auto t = sheetTerms(unit, c, w);
+  if (!t) return std::nullopt;
+  return t->volume ? mlh / t->kg : mlh * t->conc / (t->kg * t->perMinute);
+}
+
 double minutesAtMaxRate(double dose, double maxPerMin, double baseMin) {
   if (!(dose > 0) || !(maxPerMin > 0)) return baseMin;
   double minutes = std::ceil(double(toMilli(dose)) / double(toMilli(maxPerMin)) - 1e-9);

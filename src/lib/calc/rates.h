@@ -26,6 +26,8 @@ double infusionConcMcgPerMl(std::optional<double> drugMg, std::optional<double> 
 // needs the weight without one: a rate that cannot be computed is never given as 0 mL/h.
 std::optional<double> rateToMlh(double dose, const std::string& unit, double concPerMl, std::optional<double> weightKg);
 std::optional<double> perMlhDose(const std::string& unit, double concPerMl, std::optional<double> weightKg);
+// The dose a pump rate of `mlh` delivers, unrounded (the back-check of a sheet line's rates).
+std::optional<double> mlhDose(double mlh, const std::string& unit, double concPerMl, std::optional<double> weightKg);
 
 // Whole minutes for a dose at no more than maxPerMin, never below baseMin.
 double minutesAtMaxRate(double dose, double maxPerMin, double baseMin = 0);

@@ -134,11 +134,16 @@ void buildEnergy(PrepLine& l, const Row& row, double w, const PrepOptions& opts)
   if (!row.energy) return;
   const RowEnergy& e = *row.energy;
   PrepEnergy out;
-  for (int k = 1; k <= 3; ++k)
+  for (int k = 1; k <= 3; ++k) {
     out.shocks[k - 1] = shockJoules(w, k, e.perKgByShock, e.maxPerKg.value_or(0), e.adultJ.value_or(0), opts.defibSteps);
+    if (!e.perKgByShock.empty()) out.perKg[k - 1] = e.perKgByShock[std::min<size_t>(k - 1, e.perKgByShock.size() - 1)];
+  }
+  out.capJ = std::min(e.maxPerKg.value_or(0) * w, e.adultJ.value_or(0));
+  out.deviceSteps = !opts.defibSteps.empty();
   out.sync = e.sync;
   l.energy = out;
   l.hero = Figure{out.shocks[0], "J"};
+  if (!verifyPrepLine(l)) addFlag(l, "backcalcMismatch");
 }
 
 void buildFluid(PrepLine& l, const Row& row, OptNum w) {
@@ -148,6 +153,7 @@ void buildFluid(PrepLine& l, const Row& row, OptNum w) {
   if (row.max && raw > *row.max) addFlag(l, "maxApplied");
   l.fluidMl = l.dose = volume;
   l.hero = Figure{volume, "mL"};
+  if (!verifyPrepLine(l)) addFlag(l, "backcalcMismatch");
 }
 
 }  // namespace

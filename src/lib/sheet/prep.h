@@ -88,6 +88,11 @@ struct DilutionSuggestion {
 struct PrepEnergy {
   std::array<double, 3> shocks{0, 0, 0};
   bool sync = false;
+  // What the energies come from: J/kg of shocks 1, 2 and 3 onward, the cap in J (the row's most J/kg
+  // at this weight, and its adult energy), and whether a device's own steps were chosen from.
+  std::array<double, 3> perKg{0, 0, 0};
+  double capJ = 0;
+  bool deviceSteps = false;
 };
 
 struct PrepRule {
@@ -145,6 +150,11 @@ OptNum maxFor(const Row& row, OptNum ageMonths, bool adult);
 
 PrepLine buildPrepLine(const Row& row, const PrepPatient& patient, const ProductMap& products,
                        const PrepOptions& opts = {});
+// The back-check: recomputes what the line states and answers false on a mismatch. A bolus: the
+// millilitres hold the dose; an infusion: the stock drawn holds the mixture's amount, the final
+// concentration is that amount in the total volume, and each pump rate delivers its dose (never more,
+// less only by the pump's 0.1 mL/h step); a fluid: the volume of the rule at this weight and cap;
+// energies: J/kg times the weight under the cap. An equipment line states no amount.
 bool verifyPrepLine(const PrepLine& line);
 bool stockMlShown(const PrepLine& line);
 

@@ -40,12 +40,13 @@ void buildInfusion(PrepLine& l, const Row& row, OptNum w, const PrepOptions& opt
   double drawn = atMilli(rawMl * p.conc);
   double totalMl = *mix->totalMl;
   double mixConc = drawn / totalMl;
-  double rateConc = p.concUnit == "mcg/mL" ? mixConc / 1000 : mixConc;
+  // The rate functions count milligrams (or the product's own unit) per mL.
+  double rateConc = productAmountInDoseUnit(mixConc, "mg", p.concUnit).value_or(mixConc);
 
   PrepInfusion out;
   out.mix = *mix;
   out.mixes = mixes;
-  out.drugAmount = mix->amountUnit == "mcg" && p.concUnit == "mg/mL" ? drawn * 1000 : drawn;
+  out.drugAmount = productAmountInDoseUnit(drawn, mix->amountUnit, p.concUnit).value_or(drawn);  // the mixture's unit
   out.rawMl = rawMl;
   out.totalMl = totalMl;
   out.unit = inf.unit;
@@ -73,6 +74,7 @@ void buildInfusion(PrepLine& l, const Row& row, OptNum w, const PrepOptions& opt
   if (toMilli(rawMl) > toMilli(totalMl)) addFlag(l, "mixOverVolume");
   l.hero = Figure{*out.startMlh, "mL/h"};
   l.infusion = out;
+  if (!verifyPrepLine(l)) addFlag(l, "backcalcMismatch");
 }
 
 }  // namespace tivra::prep_detail

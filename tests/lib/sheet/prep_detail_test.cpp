@@ -207,8 +207,25 @@ TEST(PrepDetail, BackCalculation) {
   mcg.deliverMl = 2;
   EXPECT_FALSE(verifyPrepLine(mcg));
   PrepLine drip = line("ne-peds", kg(20));
+  ASSERT_TRUE(verifyPrepLine(drip));
   drip.drawMl = 600;
-  EXPECT_TRUE(verifyPrepLine(drip));  // infusions are not back-checked
+  EXPECT_FALSE(verifyPrepLine(drip));  // the line's draw is not the mixture's stock
+
+  // Fluids and energies are recomputed from the rule and the weight.
+  PrepLine ns = line("ns", kg(20));
+  ASSERT_TRUE(verifyPrepLine(ns));
+  ns.fluidMl = 40;
+  EXPECT_FALSE(verifyPrepLine(ns));
+  PrepLine shock = line("defib", kg(20));
+  ASSERT_TRUE(verifyPrepLine(shock));
+  for (size_t k = 0; k < 3; ++k) {
+    PrepLine t = shock;
+    t.energy->shocks[k] *= 2;
+    EXPECT_FALSE(verifyPrepLine(t)) << "shock " << k + 1;
+  }
+  PrepOptions steps;
+  steps.defibSteps = {10, 20, 30, 50, 70, 200};
+  EXPECT_TRUE(verifyPrepLine(line("defib", kg(15), steps))) << "a device's own steps";
 
   // A failed back-check is red and blocks copying.
   PrepLine flagged = l;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/sheet/prep.h"
+#include "lib/sheet/prep_text.h"
 #include "lib/sheet/sheet_data.h"
 
 using namespace tivra;
@@ -52,7 +53,16 @@ const char* kSheet = R"json({
    "products": ["ins"], "sNo": "x", "sourceUrl": "https://x", "status": "reviewed"},
   {"id": "mix-mcg", "situation": "x", "item": "x", "rule": {"kind": "infusion", "route": "IV", "unit": "mcg/kg/h"},
    "infusion": {"unit": "mcg/kg/h", "start": 1, "mix": {"id": "m", "perKgAmount": 0.05, "amountUnit": "mg", "totalMl": 50, "diluent": "NS"}},
-   "products": ["fen"], "sNo": "x", "sourceUrl": "https://x", "status": "reviewed"}
+   "products": ["fen"], "sNo": "x", "sourceUrl": "https://x", "status": "reviewed"},
+  {"id": "mix-mcg-mg", "situation": "x", "item": "x", "rule": {"kind": "infusion", "route": "IV", "unit": "mcg/kg/min"},
+   "infusion": {"unit": "mcg/kg/min", "start": 0.1, "mix": {"id": "m", "perKgAmount": 300, "amountUnit": "mcg", "totalMl": 50, "diluent": "NS"}},
+   "products": ["epi"], "sNo": "x", "sourceUrl": "https://x", "status": "reviewed"},
+  {"id": "mix-g", "situation": "x", "item": "x", "rule": {"kind": "infusion", "route": "IV", "unit": "mg/kg/h"},
+   "infusion": {"unit": "mg/kg/h", "start": 10, "mix": {"id": "m", "fixedAmount": 2, "amountUnit": "g", "totalMl": 100, "diluent": "NS"}},
+   "products": ["mg100"], "sNo": "x", "sourceUrl": "https://x", "status": "reviewed"},
+  {"id": "mix-insulin", "situation": "x", "item": "x", "rule": {"kind": "infusion", "route": "IV", "unit": "단위/kg/h"},
+   "infusion": {"unit": "단위/kg/h", "start": 0.1, "mix": {"id": "m", "fixedAmount": 50, "amountUnit": "단위", "totalMl": 50, "diluent": "NS"}},
+   "products": ["ins"], "sNo": "x", "sourceUrl": "https://x", "status": "reviewed"}
  ]}]
 })json";
 
@@ -138,4 +148,52 @@ TEST(PrepUnitMismatch, BackCheckRefusesAProductOfAnotherUnit) {
   EXPECT_FALSE(verifyPrepLine(l));
   l.product = products().at("bic");
   EXPECT_FALSE(verifyPrepLine(l));
+}
+
+// The mixture's amount is printed in the mixture's own unit whatever unit the product counts in,
+// and the back-check recomputes amount, concentration and rate.
+TEST(PrepUnitMismatch, MixtureAmountInItsOwnUnit) {
+  struct Case {
+    const char* row;
+    double drugAmount, rawMl, finalConc;
+    const char* concUnit;
+    double startMlh;
+    const char* text;  // the mixture part of the preparation text
+  };
+  const Case cases[] = {
+      // 0.05 mg/kg at 20 kg = 1 mg = 1000 mcg = 20 mL of 50 mcg/mL, in 50 mL: 20 mcg/mL; 1 mcg/kg/h = 1 mL/h.
+      {"mix-mcg", 1, 20, 20, "mcg/mL", 1, "펜타닐 50 mcg/mL 20 mL (1 mg) + NS → 총 50 mL (20 mcg/mL)"},
+      // 300 mcg/kg at 20 kg = 6000 mcg = 6 mL of 1 mg/mL, in 50 mL: 120 mcg/mL; 0.1 mcg/kg/min = 1 mL/h.
+      {"mix-mcg-mg", 6000, 6, 120, "mcg/mL", 1, "에피네프린 1 mg/mL 6 mL (6,000 mcg) + NS → 총 50 mL (120 mcg/mL)"},
+      // 2 g = 20 mL of 100 mg/mL, in 100 mL: 20 mg/mL; 10 mg/kg/h at 20 kg = 200 mg/h = 10 mL/h.
+      {"mix-g", 2, 20, 20, "mg/mL", 10, "포도당 100 mg/mL 20 mL (2 g) + NS → 총 100 mL (20 mg/mL)"},
+      {"mix-insulin", 50, 0.5, 1, "단위/mL", 2, "인슐린 100 단위/mL 0.5 mL (50 단위) + NS → 총 50 mL (1 단위/mL)"},
+  };
+  PrepPatient p;
+  p.weightKg = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    PrepLine l = buildPrepLine(*sheet().row(c.row), p, products());
+    ASSERT_TRUE(l.infusion);
+    EXPECT_EQ(l.infusion->drugAmount, c.drugAmount);
+    EXPECT_EQ(l.infusion->rawMl, c.rawMl);
+    EXPECT_EQ(l.infusion->finalConc.n, c.finalConc);
+    EXPECT_EQ(l.infusion->finalConc.unit, c.concUnit);
+    EXPECT_EQ(l.infusion->startMlh, c.startMlh);
+    EXPECT_NE(prepText(l).value_or("").find(c.text), std::string::npos) << prepText(l).value_or("");
+    EXPECT_TRUE(verifyPrepLine(l));
+    EXPECT_FALSE(l.hasFlag("backcalcMismatch"));
+    // Each figure the line states, put wrong, fails the back-check.
+    auto tampered = [&](auto change) {
+      PrepLine t = l;
+      change(*t.infusion);
+      return verifyPrepLine(t);
+    };
+    EXPECT_FALSE(tampered([](PrepInfusion& f) { f.drugAmount *= 1000; })) << "the amount";
+    EXPECT_FALSE(tampered([](PrepInfusion& f) { f.drugAmount /= 1000; })) << "the amount";
+    EXPECT_FALSE(tampered([](PrepInfusion& f) { f.finalConc.n *= 1.02; })) << "the concentration";
+    EXPECT_FALSE(tampered([](PrepInfusion& f) { f.startMlh = *f.startMlh + 0.2; })) << "the rate";
+    EXPECT_FALSE(tampered([](PrepInfusion& f) { f.startMlh = *f.startMlh * 0.8; })) << "the rate";
+    EXPECT_FALSE(tampered([](PrepInfusion& f) { f.perMlh = *f.perMlh * 10; })) << "the dose of 1 mL/h";
+  }
 }
