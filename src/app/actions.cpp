@@ -44,6 +44,7 @@ void App::onClick(const P::Event& e) {
     clearPatient();
     return;
   }
+  if (v2view_ && v2view_->onClick(e)) return;
   if (const P::Node* n = e.closest("close")) {
     bool self = &e.path.front() == n || n->hasClass("icon-btn");
     bool outside = true;
@@ -264,6 +265,7 @@ void App::onChange(const P::Event& e) {
 }
 
 void App::onInput(const P::Event& e) {
+  if (v2view_ && v2view_->onInput(e)) return;  // the sheet home's patient fields
   if (onVitalInput(e)) return;  // patient boxes apply after a pause in typing
   const P::Node* t = e.target();
   if (!t || t->id != "q") return;

@@ -43,6 +43,43 @@ App::App(std::shared_ptr<const AppData> data, Env env, P::EnvFlags flags, Seams 
   search_ = std::make_unique<SearchSetup>(d, o);
   state_.parsed = parseQuery("");
   if (d.v2) v2_ = readV2(*d.v2);
+  if (v2_ && !v2_->packs.empty() && v2_->growth) {
+    v2view_ = std::make_unique<V2View>(*v2_, sheetHost(), env_, ptSession_);
+    seams_.claims = [this](const std::string& q) { return v2view_->claims(q); };
+  }
+}
+
+V2Host App::sheetHost() {
+  V2Host h;
+  h.draw = [this](const std::string& html, bool patch) { region(compact() ? "side" : "detail", html, patch ? "patch" : ""); };
+  h.part = [this](const std::string& id, const std::string& html) { frame_.regions.push_back({id, html, ""}); };
+  h.setClass = [this](const std::string& id, const std::string& cls, bool on) { frame_.classes.push_back({id, {cls, on}}); };
+  h.effect = [this](P::Effect e) { effect(std::move(e)); };
+  h.setQuery = [this](const std::string& q) {
+    putBox(q);
+    setQuery(q);
+  };
+  h.back = [this](const std::string& words) {
+    if (words.empty()) return clearAll();
+    putBox(words);
+    setQuery(words);
+  };
+  h.patientWords = [this] { return patWords(); };
+  h.polish = [](const std::string& html) { return ui::nbUnits(html); };
+  h.refresh = [this] { render(); };
+  h.focusSearch = [this] {
+    if (!flags_.coarse) effect(P::focus("#q", false, true));
+  };
+  h.copy = [this](const std::string& text, const std::string& msg, std::function<void(bool)> done) {
+    copyText(text, msg.empty() ? "준비 한 줄을 복사했습니다" : msg, std::nullopt, After::None, std::move(done));
+  };
+  h.toast = [this](const std::string& msg) { toast(msg); };
+  h.hospital = [] { return HospitalSettings{}; };
+  h.count = [](const std::string&, bool) {};  // the usage counts plug in here
+  h.legacyDrug = [](std::string_view) { return false; };
+  h.markActive = [this](bool on) { setCodeActive(on); };
+  h.coarse = [this] { return flags_.coarse; };
+  return h;
 }
 
 App::~App() = default;
@@ -67,6 +104,7 @@ P::Frame App::start() {
   if (!flags_.coarse) effect(P::focus("#q", false));
   effect(P::setTimer(kPatientTimer, kPatientCheckMs));
   render();
+  if (v2view_) v2view_->started();
   return take();
 }
 
@@ -215,6 +253,7 @@ void App::putBox(const std::string& text) {
 }
 
 void App::clearAll() {
+  if (v2view_) v2view_->resetView();
   putBox("");
   state_.view.reset();
   setQuery("");
@@ -223,7 +262,8 @@ void App::clearAll() {
 
 void App::clearPatient() {
   patient_ = {};
-  ptSession_.reset();
+  if (v2view_) v2view_->reset();
+  else ptSession_.reset();
   ptClock_.clear();
   pbarOpen_ = false;
   state_.rxDays.reset();
@@ -290,6 +330,17 @@ void App::render() {
   renderPbar();
   std::string screen = !blank(state_.query) ? "list" : state_.view ? "item" : "home";
   frame_.attrs.push_back({"app", {"data-screen", screen}});
+  frame_.classes.push_back({"app", {"home-pt", homeShown_ && v2view_ && v2view_->homeHasPatient()}});
+}
+
+bool App::v2Wide() {
+  if (!v2view_ || compact() || blank(state_.query)) return false;
+  std::string key = state_.query + '\x1f' + patWords();
+  if (key != takesKey_) {
+    takesKey_ = key;
+    takes_ = v2view_->takes(state_.query);
+  }
+  return takes_;
 }
 
 void App::renderStatus() {
@@ -322,6 +373,7 @@ void App::drawToast(const std::string& msg) {
 
 void App::onTimer(const std::string& name) {
   if (onVitalTimer(name)) return;
+  if (v2view_ && v2view_->onTimer(name)) return;
   if (name == kPatientTimer) {
     effect(P::setTimer(kPatientTimer, kPatientCheckMs));
     checkPatientExpiry();
@@ -349,8 +401,15 @@ P::Frame App::handle(const P::Event& e) {
   else if (e.type == "timer") onTimer(e.name);
   else if (e.type == "host") onHost(e);
   else if (e.type == "measured") onMeasured(e);
-  else if (e.type == "focus") {
+  else if (e.type == "blur") {
+    if (v2view_) v2view_->onBlur(e);
+  } else if (e.type == "swipe") {
+    if (v2view_) v2view_->onSwipe(e);
+  } else if (e.type == "printed") {
+    if (v2view_) v2view_->onPrinted(e.ok);
+  } else if (e.type == "focus") {
     if (checkPatientExpiry()) return take();
+    if (e.name == "visible" && v2view_) v2view_->onVisible();
   } else if (e.type == "shown") {
     if (!flags_.coarse) effect(P::focus("#q", true));
   }

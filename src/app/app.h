@@ -2,6 +2,7 @@
 // of the search box, opens screens, and answers every event with a frame of region updates and
 // effects (shapes in app/protocol.h).
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "lib/env/env.h"
 #include "app/protocol.h"
 #include "app/seams.h"
+#include "app/sheet/v2view.h"
 #include "lib/data/appdata.h"
 #include "lib/dict/dict.h"
 #include "lib/search/grayline.h"
@@ -120,6 +122,8 @@ class App {
   const PatientSession& patientSession() const { return ptSession_; }
   // The resuscitation clock runs or its log has entries (set by the code clock when it exists).
   void setCodeActive(bool on) { state_.codeActive = on; }
+  // The situation-sheet view, when the sheet data exist.
+  V2View* sheets() { return v2view_.get(); }
 
  private:
   friend struct AppKeys;
@@ -181,7 +185,9 @@ class App {
   // Copy routine and gate.
   enum class After { None, ClearAndHide };
   bool copyGate(const std::string& text);
-  void copyText(const std::string& text, const std::string& okMsg, std::optional<std::string> flash, After after);
+  // done, when given, hears whether the copy went through (after the page's answer).
+  void copyText(const std::string& text, const std::string& okMsg, std::optional<std::string> flash, After after,
+                std::function<void(bool)> done = nullptr);
   void flashGray();
   // Drawing.
   void render();
@@ -199,7 +205,10 @@ class App {
   std::string sideListHtml();
   std::string browseHtml() const;
   std::string noResultHtml() const;
-  std::string homeHtml() const;
+  std::string homeHtml();
+  // The situation sheets take the query into the wide middle column (the detail region).
+  bool v2Wide();
+  V2Host sheetHost();
   std::string screenTitle(const View& v) const;
   bool compact() const { return false; }  // the compact layout arrives with the layouts
   std::string here() const { return flags_.coarse ? "이 기기" : "이 PC"; }
@@ -216,7 +225,11 @@ class App {
   Prefs prefs_;
   AppState state_;
   Patient patient_;
-  std::optional<V2Data> v2_;  // the situation-sheet file, for its growth table
+  std::optional<V2Data> v2_;  // the situation-sheet file: rows, products, growth table
+  std::unique_ptr<V2View> v2view_;
+  bool homeShown_ = false;  // the detail region holds the home screen
+  std::string takesKey_;    // the query and patient words v2Wide last answered for
+  bool takes_ = false;
   PatientClock ptClock_;
   PatientSession ptSession_;
   bool pbarOpen_ = false;
@@ -266,6 +279,7 @@ class App {
   struct PendingCopy {
     std::string okMsg;
     After after;
+    std::function<void(bool)> done;
   };
   std::map<long, PendingCopy> copies_;
 

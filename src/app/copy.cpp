@@ -28,9 +28,10 @@ bool App::copyGate(const std::string& text) {
   return false;
 }
 
-void App::copyText(const std::string& text, const std::string& okMsg, std::optional<std::string> flash, After after) {
+void App::copyText(const std::string& text, const std::string& okMsg, std::optional<std::string> flash, After after,
+                   std::function<void(bool)> done) {
   long req = nextReq_++;
-  copies_[req] = PendingCopy{okMsg, after};
+  copies_[req] = PendingCopy{okMsg, after, std::move(done)};
   effect(P::copy(text, req, flash ? std::optional<std::string_view>(*flash) : std::nullopt, kCopiedHtml, kCopiedMs));
 }
 
@@ -39,6 +40,7 @@ void App::onCopied(const P::Event& e) {
   if (it == copies_.end()) return;
   PendingCopy c = it->second;
   copies_.erase(it);
+  if (c.done) c.done(e.ok);
   if (!e.ok) {
     toast("복사가 막혀 있습니다 — 문구를 직접 선택해 복사하세요");
     return;

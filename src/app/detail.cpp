@@ -42,6 +42,21 @@ std::string App::screenTitle(const View& v) const {
 }
 
 void App::renderDetail() {
+  bool wide = v2Wide();
+  frame_.classes.push_back({"detail", {"v2w", wide}});
+  frame_.classes.push_back({"detail", {"detail", !wide}});
+  if (wide) {
+    // The situation sheet in the middle column; the home stays while its fields are typed in.
+    if (v2view_->homeBusy() && homeShown_) return;
+    std::string key = "v2:" + jsTrim(state_.query);
+    if (key != lastViewKey_) {
+      lastViewKey_ = key;
+      effect(P::scroll("#detail", "top"));
+    }
+    homeShown_ = false;
+    v2view_->handleQuery(state_.query);
+    return;
+  }
   auto cur = current();
   std::string key = cur ? cur->kind + ":" + cur->id : !blank(state_.query) ? "none" : "home";
   if (key != lastViewKey_) {
@@ -49,9 +64,18 @@ void App::renderDetail() {
     effect(P::scroll("#detail", "top"));
   }
   if (!cur) {
-    region("detail", blank(state_.query) ? homeHtml() : std::string());
+    if (!blank(state_.query)) {
+      homeShown_ = false;
+      if (v2view_) v2view_->offScreen();
+      region("detail", "");
+    } else if (!(v2view_ && v2view_->homeBusy() && homeShown_)) {
+      homeShown_ = true;
+      region("detail", homeHtml());
+    }
     return;
   }
+  homeShown_ = false;
+  if (v2view_) v2view_->offScreen();
   std::string html;
   if (auto own = seams_.screenHtml(*cur)) {
     html = *own;
@@ -70,7 +94,8 @@ void App::renderDetail() {
   region("detail", cur->kind == "supply" ? html : ui::nbUnits(html), liveVitals_ ? "patch" : "");
 }
 
-std::string App::homeHtml() const {
+std::string App::homeHtml() {
+  if (v2view_) return v2view_->homeHtml();
   std::string h = "<div class=\"home\">";
   if (!prefs_.recent.empty()) {
     h += "<section class=\"rows\"><h2>최근 검색</h2>";

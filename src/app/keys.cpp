@@ -23,8 +23,12 @@ void App::onKeyDown(const P::Event& e) {
   if (inSearchBox(e)) onSearchKey(e);
   // Then the application root's handler: Enter in a patient box applies its value now.
   if (e.key == "Enter" && !composing(e) && onVitalEnter(e)) return;
-  // Then the document's handler.
+  // Then the document's handler: the situation sheets first.
   bool comp = composing(e);
+  if (!comp && v2view_ && v2view_->onKey(e)) {
+    frame_.prevent = true;
+    return;
+  }
   if (e.key == "Escape") {
     if (comp) return;  // the composition is cancelled and nothing else changes
     frame_.prevent = true;

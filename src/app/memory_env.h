@@ -19,7 +19,9 @@ class ManualClock : public Clock {
  public:
   explicit ManualClock(double startMs = 0) : now(startMs) {}
   double nowMs() override { return now; }
+  double utcOffsetMinutes(double) override { return offsetMin; }
   double now;
+  double offsetMin = 0;
 };
 
 // Deterministic bytes from a seed (never for secrets: stand-in only).

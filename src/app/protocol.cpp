@@ -64,7 +64,16 @@ Effect history(std::string_view op, std::string_view stateJson) {
   return {obj("history", field("op", op) + ",\"state\":" + std::string(stateJson.empty() ? "null" : stateJson))};
 }
 Effect openLink(std::string_view url) { return {obj("open", field("url", url))}; }
-Effect print(std::string_view html) { return {obj("print", field("html", html))}; }
+Effect print(std::string_view html, std::optional<long> req) {
+  return {obj("print", field("html", html) + ",\"req\":" + (req ? std::to_string(*req) : std::string("null")))};
+}
+Effect title(std::optional<std::string_view> text) {
+  return {obj("title", std::string("\"text\":") + (text ? json::quote(*text) : std::string("null")))};
+}
+Effect wakeLock(bool on) { return {obj("wakeLock", std::string("\"on\":") + boolText(on))}; }
+Effect layer(std::string_view id, std::optional<std::string_view> html) {
+  return {obj("layer", field("id", id) + ",\"html\":" + (html ? json::quote(*html) : std::string("null")))};
+}
 Effect host(std::string_view op, std::string_view argsJson, std::optional<long> req) {
   return {obj("host", field("op", op) + ",\"args\":" + std::string(argsJson.empty() ? "[]" : argsJson) +
                           ",\"req\":" + (req ? std::to_string(*req) : std::string("null")))};
@@ -144,6 +153,8 @@ std::optional<Event> readEvent(std::string_view text) {
     for (const auto& id : f->GetArray())
       if (id.IsString()) e.focusIn.emplace_back(id.GetString());
   e.key = json::str(d, "key").value_or("");
+  e.code = json::str(d, "code").value_or("");
+  e.dx = json::num(d, "dx").value_or(0);
   e.keyCode = static_cast<int>(json::integer(d, "keyCode").value_or(0));
   e.ctrl = json::isTrue(d, "ctrl");
   e.shift = json::isTrue(d, "shift");

@@ -25,9 +25,10 @@ namespace tivra::protocol {
 //
 //   {"type":"start"}                       the data is loaded; the core writes the skeleton and draws
 //   {"type":"timer","name":N}              the one-shot timer N of a "setTimer" effect fired
-//   {"type":"key","key":K,"keyCode":C,"ctrl":B,"shift":B,"alt":B,"meta":B,"composing":B}
+//   {"type":"key","key":K,"code":P,"keyCode":C,"ctrl":B,"shift":B,"alt":B,"meta":B,"composing":B}
 //       a keydown anywhere in the document (one listener, capture phase); the core runs the whole
-//       key order (search box, application root, document) itself
+//       key order (search box, application root, document) itself. P is the physical key ("KeyS"),
+//       the same whatever the keyboard layout (S is "ㄴ" on the Korean layout)
 //   {"type":"input","value":T,"composing":B}   an input event (path: the field)
 //   {"type":"change","value":T,"checked":B}    a committed field (path: the field)
 //   {"type":"click"}                            a click inside the application root
@@ -38,6 +39,12 @@ namespace tivra::protocol {
 //   {"type":"shown","hotkey":B,"clip":T|null}   the desktop host showed the window
 //   {"type":"focus","what":"window"|"box"|"visible"}   the window, the box or the page came back
 //   {"type":"measured","what":W,"overflow":B}  the answer of a "measure" effect
+//   {"type":"blur"}                             a field marked data-report-blur lost the focus (path:
+//                                               the field; focus: the element receiving it, or null)
+//   {"type":"swipe","dx":N}                     a touch inside a layer moved N pixels sideways (path:
+//                                               where it started, up to the layer)
+//   {"type":"printed","req":N,"ok":B}           the outcome of a "print" effect with a req
+//   Clicks inside a layer (below) arrive as "click" events whose path ends at the layer's element.
 //
 // ---- Frames: core -> shell, the answer to every event ---------------------------------------
 // {"prevent":B, "regions":[...], "classes":[...], "attrs":[...], "effects":[...]}
@@ -67,13 +74,25 @@ namespace tivra::protocol {
 //                                           scroll S into view ("top": its own scroll to 0)
 //     {"kind":"history","op":"push"|"replace"|"back","state":{...}}
 //     {"kind":"open","url":U}               open a link in a new tab
-//     {"kind":"print","html":H}             print H in a new window
+//     {"kind":"print","html":H,"req":N|null}  print H in a new window; with a req, answers event
+//                                           "printed" (ok false when no window could be opened)
+//     {"kind":"title","text":T|null}        set the page title; null puts back the title the page had
+//                                           before the first change
+//     {"kind":"wakeLock","on":B}            ask for the screen wake lock (again: the browser drops it
+//                                           when the page is hidden), or release it; failures ignored
+//     {"kind":"layer","id":ID,"html":H|null}  a layer outside the application root, appended to the
+//                                           page body as the element ID holding H; null removes it.
+//                                           Its clicks and sideways touches come back as events
 //     {"kind":"measure","what":W,"sel":S}  answers event "measured" with W and whether the first
 //                                           match of S is wider than its box (scrollWidth >
 //                                           clientWidth + 1; false when nothing matches)
 //     {"kind":"host","op":OP,"args":[...],"req":N|null}  call the host bridge export OP; with a
 //                                           req, its answer comes back as event "host"
 //     {"kind":"global","name":N,"value":V}  set the page global N (window[N]) to the JSON value V
+//
+// Fields marked in the markup for the shell: data-report-blur (send "blur" when the field loses the
+// focus), data-select-focus (select the field's text when it gets the focus), data-keep-focus (a
+// mouse press on the element leaves the focus where it is).
 //
 // Device storage, the clock and random bytes are not effects: the core reads and writes them
 // synchronously through the interfaces of lib/env/env.h.
@@ -111,7 +130,10 @@ Effect restartClass(std::string_view selector, std::string_view name);
 Effect scroll(std::string_view selector, std::string_view block, bool smooth = false);
 Effect history(std::string_view op, std::string_view stateJson);
 Effect openLink(std::string_view url);
-Effect print(std::string_view html);
+Effect print(std::string_view html, std::optional<long> req = std::nullopt);
+Effect title(std::optional<std::string_view> text);
+Effect wakeLock(bool on);
+Effect layer(std::string_view id, std::optional<std::string_view> html);
 Effect host(std::string_view op, std::string_view argsJson, std::optional<long> req);
 Effect measure(std::string_view what, std::string_view selector);
 Effect global(std::string_view name, double value);
@@ -146,6 +168,7 @@ struct Event {
   std::vector<std::string> focusIn;
   // key
   std::string key;
+  std::string code;  // the physical key ("KeyS")
   int keyCode = 0;
   bool ctrl = false, shift = false, alt = false, meta = false, composing = false;
   // input, change, toggle, copy
@@ -156,6 +179,8 @@ struct Event {
   std::string name;
   // measured
   bool overflow = false;
+  // swipe
+  double dx = 0;
   // copied, host
   long req = 0;
   bool ok = false;

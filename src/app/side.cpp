@@ -79,7 +79,10 @@ std::string App::grayLineHtml() const {
 void App::renderSide() {
   sideEmpty_ = false;
   std::string html;
-  if (!blank(state_.query)) {
+  bool wide = v2Wide();
+  // The sheets draw here only in the one-screen layout; elsewhere they take the middle column.
+  if (!wide && !blank(state_.query) && v2view_ && compact() && v2view_->handleQuery(state_.query)) return;
+  if (!blank(state_.query) && !wide) {
     html = state_.hits.empty() ? noResultHtml() : sideListHtml();
     sideEmpty_ = state_.hits.empty() && state_.terms.empty();
   } else {

@@ -36,6 +36,8 @@ EM_JS(void, tivra_js_storage_remove, (const char* key, int keyLen), {
 
 EM_JS(double, tivra_js_now, (), { return Date.now(); });
 
+EM_JS(double, tivra_js_utc_offset, (double at), { return -new Date(at).getTimezoneOffset(); });
+
 EM_JS(void, tivra_js_random, (uint8_t* out, int n), {
   var view = HEAPU8.subarray(out, out + n);
   for (var i = 0; i < n; i += 65536) globalThis.crypto.getRandomValues(view.subarray(i, Math.min(n, i + 65536)));
@@ -63,6 +65,8 @@ void BrowserStorage::remove(std::string_view key) {
 }
 
 double BrowserClock::nowMs() { return tivra_js_now(); }
+
+double BrowserClock::utcOffsetMinutes(double atMs) { return tivra_js_utc_offset(atMs); }
 
 void BrowserRandom::fill(uint8_t* out, size_t n) { tivra_js_random(out, static_cast<int>(n)); }
 

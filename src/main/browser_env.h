@@ -15,6 +15,7 @@ class BrowserStorage : public Storage {
 class BrowserClock : public Clock {
  public:
   double nowMs() override;
+  double utcOffsetMinutes(double atMs) override;
 };
 
 class BrowserRandom : public Random {

@@ -38,21 +38,31 @@ TEST(AppTyping, EverySyllableRedrawsTheList) {
 
 TEST(AppEnter, OpensTheTopRowAndKeepsTheBoxText) {
   AppDriver d;
-  Seen typed = d.type("모르핀 70kg");
+  Seen typed = d.type("세프트리악손 70kg");  // a drug without sheet rows: the search rows answer
   Seen s = d.key("Enter");
   EXPECT_TRUE(s.prevent());
   ASSERT_TRUE(d.app.state().view);
   EXPECT_EQ(d.app.state().view->kind, "drug");
-  EXPECT_EQ(d.app.state().view->id, "inj_morphine");
+  EXPECT_EQ(d.app.state().view->id, "inj_ceftriaxone");
   // The detail region previewed the row while typing; opening keeps that drawing.
-  EXPECT_TRUE(has(typed.region("detail"), "<span class=\"d-h\">모르핀</span>"));
+  EXPECT_TRUE(has(typed.region("detail"), "<span class=\"d-h\">세프트리악손</span>"));
   EXPECT_FALSE(s.region("detail"));
   EXPECT_EQ(s.effects("history").size(), 1u);
   // The query is cleared while the box keeps its text; the patient stays.
   EXPECT_EQ(d.app.state().query, "");
-  EXPECT_EQ(d.app.boxText(), "모르핀 70kg");
+  EXPECT_EQ(d.app.boxText(), "세프트리악손 70kg");
   EXPECT_EQ(d.app.patient().weightKg, 70);
-  EXPECT_EQ(d.app.prefs().recent.front(), "모르핀 70kg");
+  EXPECT_EQ(d.app.prefs().recent.front(), "세프트리악손 70kg");
+}
+
+TEST(AppEnter, StaysSilentOnAQueryASheetAnswers) {
+  AppDriver d;
+  Seen typed = d.type("모르핀 70kg");  // a drug with sheet rows and a weight: the sheet is the answer
+  EXPECT_TRUE(has(typed.region("detail"), "data-v2-sheet=\"drug\""));
+  Seen s = d.key("Enter");
+  EXPECT_FALSE(d.app.state().view);
+  EXPECT_TRUE(s.effects("history").empty());
+  EXPECT_EQ(d.app.state().toast, "");
 }
 
 TEST(AppEnter, EachRefusalSaysWhy) {
@@ -215,7 +225,7 @@ TEST(AppCopy, EnterAgainCopiesUntilTheBoxChanges) {
 TEST(AppCopy, UnitMismatchAsksOnceMore) {
   AppDriver d;
   d.app.seams().answer = [](const View&) -> std::optional<CopyAnswer> { return CopyAnswer{"모르핀 5 mg 정맥"}; };
-  d.type("모르핀 50 mcg");
+  d.type("세프트리악손 50 mcg");  // no sheet row computes this order: the search rows answer
   Seen first = d.key("Enter", "ctrl");
   EXPECT_FALSE(first.copyText());
   EXPECT_EQ(d.app.state().toast, "검색어 단위와 답 단위가 다릅니다 — 맞으면 한 번 더 누르세요");

@@ -124,7 +124,7 @@ TEST(AppPatient, RedWeightConfirmedOnceForThisAgeAndWeight) {
   EXPECT_TRUE(has(bar.html, "pill pbar-t bad"));
   EXPECT_TRUE(d.app.patientInput().weightUnknown);
   EXPECT_FALSE(d.app.patientInput().weightKg);
-  Seen opened = d.type("4세 60kg 모르핀");  // the row's screen is previewed while typing
+  Seen opened = d.type("4세 60kg 세프트리악손");  // the row's screen is previewed while typing
   EXPECT_TRUE(has(opened.region("detail"), "나이에 비해 체중이 너무 벗어납니다. 숫자를 숨겼습니다."));
   EXPECT_TRUE(has(opened.region("detail"), "data-pt-confirm"));
   bar.see(d.click(kConfirm));
@@ -213,13 +213,13 @@ TEST(AppPatient, ScreenAndCalculatorBoxes) {
   AppDriver d;
   d.type("할머니");
   EXPECT_TRUE(d.app.patient().ageEstimated);
-  d.type("모르핀");  // a screen previewed in the detail region
+  d.type("세프트리악손");  // a screen previewed in the detail region
   d.send(R"({"type":"change","value":"200","path":[{"tag":"input","data":{"weightInput":""}}]})");
   EXPECT_EQ(d.app.patient().weightKg, 200);
   Seen typedWeight = d.send(R"({"type":"timer","name":"vitals-flush"})");  // the redraw after leaving the box
   int patched = 0;  // the red bar appears without losing the typed box
   for (const auto& r : typedWeight.doc["regions"].GetArray())
-    if (std::string("detail") == r["id"].GetString()) patched += std::string("patch") == r["mode"].GetString();
+    if (std::string("detail") == r["id"].GetString()) patched += r.HasMember("mode") && std::string("patch") == r["mode"].GetString();
   EXPECT_EQ(patched, 1);
   d.send(R"({"type":"change","value":"70","path":[{"tag":"input","data":{"weightInput":""}}]})");
   EXPECT_EQ(d.app.patient().weightKg, 70);

@@ -54,7 +54,7 @@ bool hasEffect(const Seen& s, const std::string& kind, const std::string& part) 
 // and the screen shows its red bar, so the detail region changes with the weight.
 void openScreen(AppDriver& d) {
   d.type("4세");
-  d.type("모르핀");
+  d.type("세프트리악손");  // a drug without sheet rows: its classic screen
 }
 
 TEST(TypedVitals, TwoQuickKeystrokesRedrawOnceWithTheWholeNumber) {

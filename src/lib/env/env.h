@@ -25,6 +25,11 @@ class Clock {
   virtual ~Clock() = default;
   // Wall-clock time in milliseconds since the Unix epoch (Date.now()).
   virtual double nowMs() = 0;
+  // Minutes east of UTC of the device's local time at a moment (540 in Korea); 0 unless told.
+  virtual double utcOffsetMinutes(double atMs) {
+    (void)atMs;
+    return 0;
+  }
 };
 
 class Random {
