@@ -406,7 +406,7 @@ P::Frame App::handle(const P::Event& e) {
   } else if (e.type == "swipe") {
     if (v2view_) v2view_->onSwipe(e);
   } else if (e.type == "printed") {
-    if (v2view_) v2view_->onPrinted(e.ok);
+    if (v2view_) v2view_->onPrinted(e.req, e.ok);
   } else if (e.type == "focus") {
     if (checkPatientExpiry()) return take();
     if (e.name == "visible" && v2view_) v2view_->onVisible();

@@ -149,6 +149,7 @@ std::optional<Event> readEvent(std::string_view text) {
     for (const auto& n : p->GetArray())
       if (n.IsObject()) e.path.push_back(readNode(n));
   if (const auto* f = json::get(d, "focus"); f && f->IsObject()) e.focus = readNode(*f);
+  if (const auto* t = json::get(d, "to"); t && t->IsObject()) e.to = readNode(*t);
   if (const auto* f = json::get(d, "focusIn"); f && f->IsArray())
     for (const auto& id : f->GetArray())
       if (id.IsString()) e.focusIn.emplace_back(id.GetString());

@@ -39,8 +39,8 @@ namespace tivra::protocol {
 //   {"type":"shown","hotkey":B,"clip":T|null}   the desktop host showed the window
 //   {"type":"focus","what":"window"|"box"|"visible"}   the window, the box or the page came back
 //   {"type":"measured","what":W,"overflow":B}  the answer of a "measure" effect
-//   {"type":"blur"}                             a field marked data-report-blur lost the focus (path:
-//                                               the field; focus: the element receiving it, or null)
+//   {"type":"blur","to":NODE|null}              a field marked data-report-blur lost the focus (path:
+//                                               the field; to: the element receiving it)
 //   {"type":"swipe","dx":N}                     a touch inside a layer moved N pixels sideways (path:
 //                                               where it started, up to the layer)
 //   {"type":"printed","req":N,"ok":B}           the outcome of a "print" effect with a req
@@ -181,6 +181,8 @@ struct Event {
   bool overflow = false;
   // swipe
   double dx = 0;
+  // blur: the element receiving the focus
+  std::optional<Node> to;
   // copied, host
   long req = 0;
   bool ok = false;

@@ -31,7 +31,7 @@ export function listen(runner, doc = document, win = window) {
 
   doc.addEventListener('keydown', (e) => {
     send(e, {
-      type: 'key', key: e.key, keyCode: e.keyCode, ctrl: e.ctrlKey, shift: e.shiftKey, alt: e.altKey,
+      type: 'key', key: e.key, code: e.code, keyCode: e.keyCode, ctrl: e.ctrlKey, shift: e.shiftKey, alt: e.altKey,
       meta: e.metaKey, composing: e.isComposing,
     });
   }, true);
@@ -39,6 +39,18 @@ export function listen(runner, doc = document, win = window) {
   root.addEventListener('input', (e) => send(e, { type: 'input', value: String(e.target.value ?? ''), composing: !!e.isComposing }));
   root.addEventListener('change', (e) => send(e, { type: 'change', value: String(e.target.value ?? ''), checked: !!e.target.checked }));
   root.addEventListener('toggle', (e) => send(e, { type: 'toggle', open: !!e.target.open }), true);
+  // Fields marked by the core: report leaving them, select their text on entry; marked buttons
+  // leave the focus where it is when pressed with the mouse.
+  root.addEventListener('focusout', (e) => {
+    if (!e.target.dataset || !('reportBlur' in e.target.dataset)) return;
+    runner.send({ type: 'blur', path: pathOf(e.target, root), to: e.relatedTarget ? nodeOf(e.relatedTarget) : null });
+  });
+  root.addEventListener('focusin', (e) => {
+    if (e.target.dataset && 'selectFocus' in e.target.dataset && typeof e.target.select === 'function') e.target.select();
+  });
+  root.addEventListener('mousedown', (e) => {
+    if (e.target.closest && e.target.closest('[data-keep-focus]')) e.preventDefault();
+  });
   doc.addEventListener('copy', (e) => {
     if (!e.clipboardData) return;
     const sel = String(win.getSelection ? win.getSelection() : '');

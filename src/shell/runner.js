@@ -1,5 +1,6 @@
 // Carries out the core's frames: region contents, classes and attributes, then effects (shapes in
 // src/app/protocol.h). No decisions are made here; everything comes from the frame.
+import { createLayers } from './layers.js';
 import { nodeOf } from './listen.js';
 
 const byId = (doc, id) => (id === ':root' ? doc.documentElement : doc.getElementById(id));
@@ -87,6 +88,9 @@ export function writeClipboard(text, doc, win) {
 export function createRunner(core, doc = document, win = window, { bridge = {}, env = () => undefined } = {}) {
   const timers = new Map();
   let clipboardText = null; // set by a "clipboardData" effect while a copy event is handled
+  let pageTitle = null; // the page's own title while the core has set another
+  let wakeLock = null;
+  const layers = createLayers(doc, (event) => send(event));
 
   function apply(frame) {
     if (!frame || typeof frame !== 'object') return frame;
@@ -203,12 +207,43 @@ export function createRunner(core, doc = document, win = window, { bridge = {}, 
         break;
       case 'print': {
         const w = win.open('', '_blank');
-        if (!w) break;
+        const answer = (ok) => e.req !== null && e.req !== undefined && send({ type: 'printed', req: e.req, ok });
+        if (!w) {
+          answer(false);
+          break;
+        }
         w.document.write(e.html);
         w.document.close();
         w.print();
+        answer(true);
         break;
       }
+      case 'title':
+        if (typeof e.text === 'string') {
+          if (pageTitle === null) pageTitle = doc.title;
+          doc.title = e.text;
+        } else if (pageTitle !== null) {
+          doc.title = pageTitle;
+          pageTitle = null;
+        }
+        break;
+      case 'wakeLock': {
+        const wl = win.navigator && win.navigator.wakeLock;
+        if (!e.on) {
+          const held = wakeLock;
+          wakeLock = null;
+          if (held) Promise.resolve().then(() => held.release()).catch(() => {});
+          break;
+        }
+        if (!wl || typeof wl.request !== 'function') break;
+        Promise.resolve()
+          .then(() => wl.request('screen'))
+          .then((lock) => { wakeLock = lock; }, () => {});
+        break;
+      }
+      case 'layer':
+        layers.put(e.id, e.html);
+        break;
       case 'measure': {
         const el = doc.querySelector(e.sel);
         send({ type: 'measured', what: e.what, overflow: !!el && el.scrollWidth > el.clientWidth + 1 });

@@ -97,6 +97,7 @@ bool CodeHelper::clockHere(const CodeContext& ctx) const {
 
 void CodeHelper::screenChanged() {
   panel_.reset();
+  logShown_ = false;
   parts_.clear();
   lit_.clear();
 }
@@ -175,6 +176,7 @@ std::string CodeHelper::topHtml(const CodeContext& ctx) {
 
 std::string CodeHelper::bottomHtml(const CodeContext& ctx) {
   if (!forThisPatient(ctx) || log_->events.empty() || running()) return "";
+  logShown_ = true;
   ui::CodePanelView v = panelView(ctx);
   return ui::codeBottomHtml(v.log, v.end, v.canUndo);
 }
@@ -223,15 +225,16 @@ void CodeHelper::start(const std::string& clock, const CodeContext& ctx) {
   host_.redraw();
 }
 
+bool CodeHelper::amioRefused(const std::string& kind, const CodeContext& ctx) {
+  if (kind != "amio") return false;
+  auto max = amioMax(ctx.lines);
+  if (!amioDone(*log_, max)) return false;
+  host_.toast("아미오다론 " + std::to_string(*max) + "회 완료 — 더 기록하지 않습니다");
+  return true;
+}
+
 void CodeHelper::press(const std::string& kind, const CodeContext& ctx) {
-  if (kind == "amio") {
-    auto max = amioMax(ctx.lines);
-    if (amioDone(*log_, max)) {
-      host_.toast("아미오다론 " + std::to_string(*max) + "회 완료 — 더 기록하지 않습니다");
-      return;
-    }
-  }
-  if (kind == "rosc" && log_->roscAt) return;
+  if (amioRefused(kind, ctx) || (kind == "rosc" && log_->roscAt)) return;
   if (addEvent(*log_, eventOf(kind, ctx, countOf(*log_, kind) + 1), now())) changed();
 }
 
@@ -241,13 +244,7 @@ void CodeHelper::give(const std::string& rowId, const CodeContext& ctx) {
     if (l.rowId == rowId) line = &l;
   if (!line || !canGive(*line) || !ensure(ctx)) return;
   std::string kind = kindOfLine(*line);
-  if (kind == "amio") {
-    auto max = amioMax(ctx.lines);
-    if (amioDone(*log_, max)) {
-      host_.toast("아미오다론 " + std::to_string(*max) + "회 완료 — 더 기록하지 않습니다");
-      return;
-    }
-  }
+  if (amioRefused(kind, ctx)) return;
   CodeEvent e;
   e.kind = kind;
   e.text = givenText(*line, kind == "shock" ? countOf(*log_, "shock") + 1 : 1);
@@ -274,11 +271,10 @@ void CodeHelper::finish() {
   host_.effect(P::clearTimer(CODE_TICK_TIMER));
   if (!title_.empty()) host_.effect(P::title(std::nullopt));
   if (codeOn_) host_.setClass(":root", "code-on", false);
-  if (!band_.empty()) host_.effect(P::layer(ui::CODE_BAND_ID, std::nullopt));
+  dropBand();
   if (locked_) host_.effect(P::wakeLock(false));
   codeOn_ = locked_ = false;
   title_.clear();
-  band_.clear();
   host_.markActive(false);
   host_.redraw();
 }
@@ -405,12 +401,13 @@ void CodeHelper::setPart(const std::string& id, const std::string& html) {
   host_.part(id, html);
 }
 
+void CodeHelper::dropBand() {
+  if (!band_.empty()) host_.effect(P::layer(ui::CODE_BAND_ID, std::nullopt));
+  band_.clear();
+}
+
 void CodeHelper::sync() {
-  if (!log_) {
-    if (!band_.empty()) host_.effect(P::layer(ui::CODE_BAND_ID, std::nullopt));
-    band_.clear();
-    return;
-  }
+  if (!log_) return dropBand();
   double t = now();
   std::string el = clockText(elapsedMs(*log_, t));
   if (running()) {
@@ -440,10 +437,9 @@ void CodeHelper::sync() {
       if (v.cycleFrac) setPart(ui::CODE_CYCLE_ID, ui::codeCycleHtml(*v.cycleFrac, v.cycleText));
       setPart(ui::CODE_EPI_ID, ui::codeEpiHtml(v.epiText, v.epiLevel));
     }
-    if (!band_.empty()) host_.effect(P::layer(ui::CODE_BAND_ID, std::nullopt));
-    band_.clear();
-    return;
+    return dropBand();
   }
+  if (logShown_) return dropBand();  // the log stands under the sheet on screen
   std::string who = (log_->patient.empty() ? std::string("환자 값 없음") : log_->patient) + " · 기록 " +
                     std::to_string(log_->events.size());
   std::string band = ui::codeBandHtml(running() ? std::optional(el) : std::nullopt, who, running(), log_->roscAt.has_value());

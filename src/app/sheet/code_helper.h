@@ -88,6 +88,9 @@ class CodeHelper {
   void start(const std::string& clock, const CodeContext& ctx);
   void press(const std::string& kind, const CodeContext& ctx);
   void give(const std::string& rowId, const CodeContext& ctx);
+  // Amiodarone at its maximum: says so and records nothing.
+  bool amioRefused(const std::string& kind, const CodeContext& ctx);
+  void dropBand();
   void changed(bool redraw = true);  // save, or end a log left empty without a clock
   void save();
   double now() { return env_.clock.nowMs(); }
@@ -102,6 +105,7 @@ class CodeHelper {
   std::optional<long> editing_;
   // The running clock panel drawn on screen (its sheet's lines decide the marks and highlights).
   std::optional<CodeContext> panel_;
+  bool logShown_ = false;  // the log under a sheet is on screen
   std::map<std::string, std::string> parts_;  // element id -> content last written by sync
   std::string band_;                           // the band's content last written ("" = none)
   std::string title_;  // the page title last set ("" = the page's own)

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "lib/data/json.h"
+#include "lib/rx/words.h"
 #include "lib/text/jstrim.h"
 #include "ui/html.h"
 #include "ui/sheet/sheet.h"
@@ -187,9 +188,7 @@ std::string V2View::noFitText(const SheetPatient& p, const SheetRows& rows) cons
   std::vector<std::string> names;
   for (const Row* r : rows)
     if (std::find(names.begin(), names.end(), r->item) == names.end()) names.push_back(r->item);
-  std::string list;
-  for (const std::string& n : names) list += (list.empty() ? "" : " · ") + n;
-  return list.empty() ? t : t + " — 있는 줄: " + list;
+  return names.empty() ? t : t + " — 있는 줄: " + joinTexts(names, " · ");
 }
 
 std::vector<const Mix*> V2View::fixedMixes(const Row& r) {

@@ -108,7 +108,8 @@ class V2View {
   const CodeHelper& code() const { return *code_; }
   const std::optional<CodeContext>& context() const { return ctx_; }
   const std::optional<SheetRoute>& route() const { return route_; }
-  void onPrinted(bool ok);
+  // The page answered a print this view asked for.
+  void onPrinted(long req, bool ok);
 
  private:
   struct Drawn {

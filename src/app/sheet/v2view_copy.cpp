@@ -97,7 +97,9 @@ void V2View::printSheet() {
   host_.effect(P::print(doc, printReq_));
 }
 
-void V2View::onPrinted(bool ok) {
+void V2View::onPrinted(long req, bool ok) {
+  if (req != printReq_) return;
+  printReq_.reset();
   if (!ok) host_.toast("인쇄 창을 열 수 없습니다");
 }
 

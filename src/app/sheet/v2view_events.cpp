@@ -112,7 +112,7 @@ bool V2View::onInput(const P::Event& e) {
 bool V2View::onBlur(const P::Event& e) {
   const P::Node* t = e.target();
   if (!t || !t->attr("v2Pt")) return false;
-  if (homeControl(e.focus ? &*e.focus : nullptr)) return true;  // still in the home
+  if (homeControl(e.to ? &*e.to : nullptr)) return true;  // still in the home
   homeBusy_ = false;
   host_.refresh();
   return true;

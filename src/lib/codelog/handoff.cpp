@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "lib/rx/words.h"
+
 namespace tivra {
 
 namespace {
@@ -21,20 +23,16 @@ const Request kRequests[] = {
     {"neonate", "NICU 전원", nullptr},
 };
 
-std::string replaceAll(std::string s, std::string_view from, std::string_view to) {
-  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
-  return s;
+std::string replaceAll(std::string_view s, std::string_view from, std::string_view to) {
+  std::string out;
+  size_t at = 0;
+  for (size_t hit = s.find(from); hit != std::string_view::npos; hit = s.find(from, at)) {
+    out.append(s.substr(at, hit - at)).append(to);
+    at = hit + from.size();
+  }
+  return out.append(s.substr(at));
 }
 
-std::string join(const std::vector<std::string>& parts, std::string_view sep) {
-  std::string out;
-  for (const std::string& p : parts) {
-    if (p.empty()) continue;
-    if (!out.empty()) out += sep;
-    out += p;
-  }
-  return out;
-}
 }  // namespace
 
 std::string requestFor(std::string_view sitId, bool adult) {
@@ -46,7 +44,7 @@ std::string requestFor(std::string_view sitId, bool adult) {
 std::array<std::string, 3> handoffLines(const CodeLog& log, const std::string& fallback, const LocalOffset& offset) {
   bool arrest = log.sitId == "arrest";
   std::string diagnosis = arrest ? (log.roscAt ? "심정지 → ROSC" : "심정지") : log.sit;
-  std::string first = join({replaceAll(log.patient, " · ", " "), diagnosis}, ", ");
+  std::string first = joinPresent({replaceAll(log.patient, " · ", " "), diagnosis}, ", ");
 
   struct Group {
     std::string text;
@@ -71,7 +69,7 @@ std::array<std::string, 3> handoffLines(const CodeLog& log, const std::string& f
     done.push_back(t);
   }
   if (groups.empty() && !fallback.empty()) done.push_back("__:__ " + fallback);
-  std::string second = join(done, ", ");
+  std::string second = joinPresent(done, ", ");
   if (log.roscAt) second += " → " + hhmm(*log.roscAt, offset) + " ROSC";
   return {first, second, requestFor(log.sitId, log.adult) + " 문의드립니다."};
 }

@@ -22,7 +22,8 @@ std::string serialize(const CodeLog& log) {
                   ",\"q\":" + json::quote(log.q) + ",\"adult\":" + (log.adult ? "true" : "false") + ",\"events\":[";
   for (size_t i = 0; i < log.events.size(); ++i) {
     const CodeEvent& e = log.events[i];
-    o += (i ? "," : "") + std::string("{\"id\":") + std::to_string(e.id) + ",\"at\":" + json::number(e.at) +
+    if (i) o += ",";
+    o += "{\"id\":" + std::to_string(e.id) + ",\"at\":" + json::number(e.at) +
          ",\"kind\":" + json::quote(e.kind) + ",\"text\":" + json::quote(e.text);
     if (e.rowId) o += ",\"rowId\":" + json::quote(*e.rowId);
     o += "}";

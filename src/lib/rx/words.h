@@ -8,6 +8,8 @@
 namespace tivra {
 
 std::string joinTexts(const std::vector<std::string>& parts, std::string_view sep);
+// The same, leaving out empty parts.
+std::string joinPresent(const std::vector<std::string>& parts, std::string_view sep);
 bool startsWith(std::string_view s, std::string_view prefix);
 bool contains(std::string_view s, std::string_view part);
 // Runs of white space as one space, trimmed.

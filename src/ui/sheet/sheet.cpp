@@ -1,6 +1,7 @@
 // A whole sheet (header, lines, sources) and the situation list with its values beside the first seven.
 #include <algorithm>
 
+#include "lib/rx/words.h"
 #include "lib/text/format.h"
 #include "lib/text/note.h"
 #include "ui/html.h"
@@ -30,11 +31,6 @@ std::vector<std::string> sourcesOf(const std::vector<PrepLine>& lines) {
   return out;
 }
 
-std::string joinTexts(const std::vector<std::string>& parts, std::string_view sep) {
-  std::string out;
-  for (const std::string& p : parts) out += (out.empty() ? "" : std::string(sep)) + p;
-  return out;
-}
 }  // namespace
 
 std::string sheetHtml(const SheetHead& head, const std::vector<PrepLine>& lines, const SheetPatient& patient,

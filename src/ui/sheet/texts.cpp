@@ -2,6 +2,7 @@
 // the figure's label, the basis of the millilitres, the undiluted line and the flag pills' texts.
 #include <algorithm>
 
+#include "lib/rx/words.h"
 #include "lib/sheet/prep_steps.h"
 #include "lib/sheet/prep_units.h"
 #include "lib/text/format.h"
@@ -13,16 +14,6 @@ namespace tivra::ui {
 
 namespace {
 using format::num;
-
-std::string join(const std::vector<std::string>& parts, std::string_view sep) {
-  std::string out;
-  for (const std::string& p : parts) {
-    if (p.empty()) continue;
-    if (!out.empty()) out += sep;
-    out += p;
-  }
-  return out;
-}
 
 std::string productConc(const SheetProduct& p) { return p.label ? *p.label : format::conc(p.conc, p.concUnit); }
 
@@ -51,7 +42,7 @@ std::string ageText(const SheetPatient& p) { return p.ageLabel.value_or(""); }
 std::string patientText(const SheetPatient& p) {
   std::string w;
   if (p.weightKg) w = num(*p.weightKg) + " kg" + (p.weightSource == "추정" ? " 추정" : "");
-  return join({ageText(p), w}, " · ");
+  return joinPresent({ageText(p), w}, " · ");
 }
 
 std::string dosingWeightText(const PrepLine& l) {
@@ -68,7 +59,7 @@ std::string ruleText(const PrepLine& l) {
     const PrepInfusion& f = *l.infusion;
     std::string start = f.startDose ? format::qty(*f.startDose, f.unit) : "";
     if (!start.empty() && f.range) start += " (" + num(f.range->first) + "–" + num(f.range->second) + ")";
-    return join({start, f.mix.label}, " · ");
+    return joinPresent({start, f.mix.label}, " · ");
   }
   if (l.kind == "energy") {
     bool sync = l.energy && l.energy->sync;
@@ -83,7 +74,7 @@ std::string ruleText(const PrepLine& l) {
     dose = format::qty(*l.rule.fixed, l.rule.unit);
   }
   std::string cap = l.max ? "최대 " + format::qty(*l.max, l.doseUnit) : "";
-  return join({dose, cap, dosingWeightText(l)}, " · ");
+  return joinPresent({dose, cap, dosingWeightText(l)}, " · ");
 }
 
 std::string actionText(const PrepLine& l) {
@@ -128,7 +119,7 @@ std::string basisText(const PrepLine& l) {
   bool amp = l.dilution && l.dilution->mode == "amp";
   std::string conc = amp ? "희석 " + format::conc(l.dilution->finalConc, p->concUnit) : productConc(*p);
   bool chosenAmongMany = l.product && l.productChoices.size() >= 2;
-  return join({chosenAmongMany ? "" : p->name, conc}, " · ") + " 기준";
+  return joinPresent({chosenAmongMany ? "" : p->name, conc}, " · ") + " 기준";
 }
 
 std::string basisHtml(const std::string& basis) {
