@@ -5,6 +5,7 @@
 #include "app/appfmt.h"
 #include "lib/text/jstrim.h"
 #include "ui/html.h"
+#include "ui/icons.h"
 #include "ui/pbar.h"
 
 namespace tivra {
@@ -15,8 +16,8 @@ using ui::esc;
 namespace {
 
 std::string rowBtn(const std::string& open, const std::string& main, const std::string& right = "") {
-  return "<button type=\"button\" class=\"row\" data-open=\"" + esc(open) + "\"><span class=\"row-main\">" + main +
-         "</span><span class=\"row-r\">" + right + "<span class=\"chev\">›</span></span></button>";
+  return "<button type=\"button\" class=\"row\" data-open=\"" + esc(open) + "\"><span class=\"row-m\">" + main +
+         "</span><span class=\"row-r\">" + right + ui::icon("chevron") + "</span></button>";
 }
 }  // namespace
 
@@ -98,10 +99,10 @@ std::string App::homeHtml() {
   if (v2view_) return v2view_->homeHtml();
   std::string h = "<div class=\"home\">";
   if (!prefs_.recent.empty()) {
-    h += "<section class=\"rows\"><h2>최근 검색</h2>";
+    h += "<section class=\"rows\"><h2 class=\"sec-t\">최근 검색</h2>";
     for (size_t i = 0; i < prefs_.recent.size() && i < 3; ++i)
-      h += "<button type=\"button\" class=\"row\" data-example=\"" + esc(prefs_.recent[i]) + "\"><span class=\"row-main\">" +
-           esc(prefs_.recent[i]) + "</span><span class=\"row-r\"><span class=\"chev\">›</span></span></button>";
+      h += "<button type=\"button\" class=\"row\" data-example=\"" + esc(prefs_.recent[i]) + "\"><span class=\"row-m\">" +
+           esc(prefs_.recent[i]) + "</span><span class=\"row-r\">" + ui::icon("chevron") + "</span></button>";
     h += "</section>";
   }
   std::string cards, ward;
@@ -109,9 +110,9 @@ std::string App::homeHtml() {
     std::string main = (c.number.empty() ? "" : "<span class=\"d-num\">" + esc(c.number) + "</span> ") + esc(c.title);
     (isWardCard(c) ? ward : cards) += rowBtn("card:" + c.id, main);
   }
-  h += "<section class=\"rows\"><h2>응급 카드</h2>" + cards + "</section>";
-  if (!ward.empty()) h += "<section class=\"rows\"><h2>병동 당직 콜</h2>" + ward + "</section>";
-  h += "<section class=\"rows\"><h2>도구</h2>";
+  h += "<section class=\"rows\"><h2 class=\"sec-t\">응급 카드</h2>" + cards + "</section>";
+  if (!ward.empty()) h += "<section class=\"rows\"><h2 class=\"sec-t\">병동 당직 콜</h2>" + ward + "</section>";
+  h += "<section class=\"rows\"><h2 class=\"sec-t\">도구</h2>";
   if (data_->peds) h += rowBtn("tool:peds", "소아 응급 한 장");
   if (data_->peds_abx) h += rowBtn("tool:pabx", "소아 경구 항생제 한 장");
   if (!prefs_.mine.empty()) h += rowBtn("tool:mine", "내 한 장", std::to_string(prefs_.mine.size()));

@@ -21,7 +21,7 @@ using ui::esc;
 
 namespace {
 
-const char* kKeyHint = "<span class=\"keys\"><kbd>↑</kbd><kbd>↓</kbd> 이동 <kbd>Enter</kbd> 열기</span>";
+const char* kKeyHint = "<span class=\"side-keys\"><kbd>↑</kbd><kbd>↓</kbd> 이동 <kbd>Enter</kbd> 열기</span>";
 
 std::string openKey(const Hit& h) { return h.kind + ":" + h.id + (h.productSeq ? ":" + *h.productSeq : ""); }
 
@@ -96,12 +96,12 @@ std::string App::sideListHtml() {
   std::string h;
   for (const std::string& t : pq.tokens)
     if (bareInitials(t) && toU16(t).size() == 2) {
-      h += "<p class=\"hint\">초성 2자는 여러 뜻 — <b>한 글자 더</b> 치면 좁혀집니다</p>";
+      h += "<p class=\"conv-hint\">초성 2자는 여러 뜻 — <b>한 글자 더</b> 치면 좁혀집니다</p>";
       break;
     }
-  if (pq.ageEstimated) h += "<p class=\"hint\">65세로 추정해 계산 · 나이를 넣으세요</p>";
+  if (pq.ageEstimated) h += "<p class=\"conv-hint\">65세로 추정해 계산 · 나이를 넣으세요</p>";
   if (state_.converted)
-    h += "<p class=\"hint\">한/영 전환 없이 친 검색어를 <b>" + esc(*state_.converted) + "</b>(으)로 찾았습니다</p>";
+    h += "<p class=\"conv-hint\">한/영 전환 없이 친 검색어를 <b>" + esc(*state_.converted) + "</b>(으)로 찾았습니다</p>";
   h += grayLineHtml();
   h += glossLines(state_.terms);
   // The age-gap line.
@@ -115,12 +115,12 @@ std::string App::sideListHtml() {
       allNoted = allNoted && r.ageNote.has_value();
     }
     if (any && allNoted)
-      h += *group == "child" ? "<p class=\"hint age-gap\">소아용 세트 · 카드 없음 — 아래는 성인 기준입니다.</p>"
-                             : "<p class=\"hint age-gap\">성인용 세트 · 카드 없음 — 아래는 소아 기준입니다.</p>";
+      h += *group == "child" ? "<p class=\"conv-hint age-gap\">소아용 세트 · 카드 없음 — 아래는 성인 기준입니다.</p>"
+                             : "<p class=\"conv-hint age-gap\">성인용 세트 · 카드 없음 — 아래는 소아 기준입니다.</p>";
   }
   if (state_.hits.front().kind == "set" && state_.tie.empty())
     if (auto preview = seams_.setPreview(state_.hits.front())) h += *preview;
-  h += "<div class=\"list-head\">검색 결과 " + std::to_string(state_.hits.size()) + " " + kKeyHint + "</div>";
+  h += "<div class=\"side-h\">검색 결과 " + std::to_string(state_.hits.size()) + " " + kKeyHint + "</div>";
 
   // The dictionary fold: the first dictionary row after at least one other row.
   size_t fold = state_.hits.size();
@@ -157,15 +157,15 @@ std::string App::sideListHtml() {
     std::string hover = twoLine(r) && !r.subtitle.empty() ? r.title + " " + r.subtitle : r.title;
     h += "<button type=\"button\" class=\"" + cls + "\" data-open=\"" + esc(openKey(r)) + "\" data-hit=\"" +
          std::to_string(i) + "\" title=\"" + esc(hover) + "\"><span class=\"tag " + tagCls + "\">" + esc(tag) +
-         "</span><span class=\"nm\">" + esc(r.title);
+         "</span><span class=\"nav-t\">" + esc(r.title);
     if (twoLine(r) && !r.subtitle.empty()) h += "<small>" + esc(r.subtitle) + "</small>";
     h += "</span>";
     if (r.ageNote) h += "<span class=\"age-note\">" + esc(*r.ageNote) + "</span>";
     h += "</button>";
     if (r.kind == "drug" && !r.forms.empty()) {
-      h += "<div class=\"form-chips\" role=\"group\" aria-label=\"" + esc(r.title + " 제형") + "\">";
+      h += "<div class=\"nav-forms\" role=\"group\" aria-label=\"" + esc(r.title + " 제형") + "\">";
       for (const FormChip& f : r.forms)
-        h += "<button type=\"button\" class=\"chip\" data-open=\"" + esc("drug:" + r.id + ":" + f.seq) + "\">" +
+        h += "<button type=\"button\" class=\"chip sm\" data-open=\"" + esc("drug:" + r.id + ":" + f.seq) + "\">" +
              esc(f.label) + "</button>";
       h += "</div>";
     }
@@ -180,13 +180,13 @@ std::string App::noResultHtml() const {
   std::string h = glossLines(state_.terms);
   if (!h.empty()) return h + "<p class=\"muted\">처방 화면 없음 — 위 한 줄을 보세요.</p>";
   std::string q = jsTrim(state_.query);
-  h += "<div class=\"empty\"><p>‘<b>" + esc(q) + "</b>’ 에 일치하는 항목이 없습니다.</p>"
+  h += "<div class=\"side-empty\"><p class=\"ne-t\">‘<b class=\"ne-q\">" + esc(q) + "</b>’ 에 일치하는 항목이 없습니다.</p>"
        "<p class=\"muted\">약 이름(한/영) · 상품명 · 상황(빈맥, 경련…) · 세트(감기, 열, 장염…)</p>";
   if (!dict_)
     h += flags_.file ? "<p class=\"muted\">전체 의약품 사전(식약처 허가 의약품 전부)은 설치형 · 웹에서 찾을 수 있습니다</p>"
                      : "<p class=\"muted\">전체 의약품 사전을 받는 중입니다 — 잠시 뒤 다시 쳐 보세요</p>";
   if (containsAny(q, {"병동", "콜", "입원", "요양병원", "당직"})) {
-    h += "<div class=\"list-head\">병동 당직 카드</div><div class=\"chips\">";
+    h += "<div class=\"ne-h\">병동 당직 카드</div><div class=\"examples\">";
     for (const Card& c : data_->cards) {
       if (!isWardCard(c)) continue;
       std::string title = c.title.substr(0, c.title.find(" — "));
@@ -197,7 +197,7 @@ std::string App::noResultHtml() const {
   }
   h += seams_.noResultChips(state_.query);
   h += seams_.missingItemHtml(state_.query);
-  h += "<div class=\"list-head\">이렇게 찾아 보세요</div><div class=\"chips\">";
+  h += "<div class=\"ne-h\">이렇게 찾아 보세요</div><div class=\"examples\">";
   for (std::string_view ex : EXAMPLES)
     h += "<button type=\"button\" class=\"chip\" data-example=\"" + esc(ex) + "\">" + esc(ex) + "</button>";
   h += "</div></div>";
@@ -212,7 +212,7 @@ std::string App::browseHtml() const {
     return "<button type=\"button\" class=\"nav-item" + std::string(sel ? " sel" : "") + "\" data-open=\"" + esc(key) +
            "\" title=\"" + esc(full) + "\">" + label + extra + "</button>";
   };
-  std::string h = "<div class=\"list-head\">응급 약물 카드</div><div class=\"nav\">";
+  std::string h = "<div class=\"side-h\">응급 약물 카드</div><div class=\"nav\">";
   for (const Card& c : data_->cards) {
     std::string num = c.number.empty() ? "" : "<span class=\"d-num\">" + esc(c.number) + "</span> ";
     h += item("card:" + c.id, num + esc(c.title), cardNumTitle(c), "");
@@ -235,17 +235,17 @@ std::string App::browseHtml() const {
       if (ra != rb) return ra < rb;
       return koCompare(a, b) < 0;
     });
-    h += "<div class=\"list-head\">일차의료</div><div class=\"nav\">";
+    h += "<div class=\"side-h\">일차의료</div><div class=\"nav\">";
     for (const std::string& c : cats) {
       auto& sets = groups[c];
       std::sort(sets.begin(), sets.end(), byName);
-      h += "<div class=\"sub-head\">" + esc(c) + "</div>";
+      h += "<div class=\"side-h sub\">" + esc(c) + "</div>";
       for (const Set* s : sets) h += item("set:" + s->id, esc(s->name), s->name, "");
     }
     h += "</div>";
   }
   if (!child.empty()) {
-    h += "<div class=\"list-head\">소아 처방 세트</div><div class=\"nav\">";
+    h += "<div class=\"side-h\">소아 처방 세트</div><div class=\"nav\">";
     for (const Set* s : child) h += item("set:" + s->id, esc(s->name), s->name, "");
     h += "</div>";
   }
@@ -256,7 +256,7 @@ std::string App::browseHtml() const {
     if (ia != ib) return !ia;
     return koCompare(a->name_ko, b->name_ko) < 0;
   });
-  h += "<div class=\"list-head\">약물 " + std::to_string(drugs.size()) + "</div><div class=\"nav\">";
+  h += "<div class=\"side-h\">약물 " + std::to_string(drugs.size()) + "</div><div class=\"nav\">";
   for (const Drug* d : drugs)
     h += item("drug:" + d->id, esc(d->name_ko), d->name_ko,
               " <small>" + std::to_string(d->products.size()) + "</small>");

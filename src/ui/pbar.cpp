@@ -4,6 +4,7 @@
 #include "lib/text/format.h"
 #include "lib/text/jsnum.h"
 #include "ui/html.h"
+#include "ui/icons.h"
 
 namespace tivra::ui {
 
@@ -18,7 +19,7 @@ std::string token(const PbarToken& t) {
 std::string field(const char* label, const char* attr, const char* step, const char* aria, const char* unit,
                   const OptNum& value) {
   std::string v = value ? " value=\"" + esc(jsString(*value)) + "\"" : "";
-  return std::string("<label class=\"pbar-f\"><span>") + label + "</span><input type=\"number\" step=\"" + step +
+  return std::string("<label class=\"pchip\"><span>") + label + "</span><input type=\"number\" step=\"" + step +
          "\" min=\"0\" " + attr + " placeholder=\"—\" aria-label=\"" + aria + "\"" + v + ">" +
          (unit[0] ? std::string("<span class=\"u\">") + unit + "</span>" : std::string()) + "</label>";
 }
@@ -26,19 +27,19 @@ std::string field(const char* label, const char* attr, const char* step, const c
 
 PbarHtml pbarHtml(const PbarTokens& t, const PbarInput& in, bool open, bool child) {
   if (t.empty() && !open) return {};
-  std::string h = "<div class=\"pbar-l1\"><span class=\"pbar-k\">환자</span>";
+  std::string h = "<div class=\"pbar-row pbar-l1\"><span class=\"pbar-k\">환자</span>";
   for (const auto& s : t.shown) h += token(s);
   if (!t.hidden.empty() || open) {
     std::string label = t.hidden.empty() ? "신기능" : "+" + std::to_string(t.hidden.size());
     h += "<button type=\"button\" class=\"pbar-more\" data-pbar-more title=\"그 밖의 환자 값 · 신기능 칸\" aria-expanded=\"" +
-         std::string(open ? "true" : "false") + "\">" + esc(label) + "<span class=\"chev\">›</span></button>";
+         std::string(open ? "true" : "false") + "\">" + esc(label) + icon("chevron", 12) + "</button>";
   }
   if (!t.empty())
     h += "<button type=\"button\" class=\"pbar-new\" data-new-patient title=\"검색어 · 나이 · 체중 · 신기능을 모두 지우고 처음 화면\">"
          "새 환자</button>";
   h += "</div>";
   if (open) {
-    h += "<div class=\"pbar-l2\">";
+    h += "<div class=\"pbar-row pbar-l2\">";
     for (const auto& s : t.hidden) h += token(s);
     h += field("Cr", "data-scr-input", "0.01", "혈청 크레아티닌 mg/dL", "mg/dL", in.scr);
     h += field("eGFR", "data-egfr-input", "1", "검사지 eGFR", "", in.egfr);
@@ -53,7 +54,7 @@ PbarHtml pbarHtml(const PbarTokens& t, const PbarInput& in, bool open, bool chil
     }
     h += std::string("<label class=\"pbar-dial\"><input type=\"checkbox\" data-dialysis") + (in.dialysis ? " checked" : "") +
          ">투석</label>";
-    if (in.scr || in.egfr) h += "<button type=\"button\" class=\"linkish\" data-renal-clear>신기능 지우기</button>";
+    if (in.scr || in.egfr) h += "<button type=\"button\" class=\"link\" data-renal-clear>신기능 지우기</button>";
     h += "</div>";
   }
   return {true, h};

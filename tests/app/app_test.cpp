@@ -319,7 +319,7 @@ TEST(AppPage, ClicksSelectRowsOpenScreensAndRunExamples) {
 TEST(AppPage, NoResultScreenAndCopiedSelection) {
   AppDriver d;
   std::string side = *d.type("없는약이름").region("side");
-  EXPECT_NE(side.find("‘<b>없는약이름</b>’ 에 일치하는 항목이 없습니다."), std::string::npos);
+  EXPECT_NE(side.find("‘<b class=\"ne-q\">없는약이름</b>’ 에 일치하는 항목이 없습니다."), std::string::npos);
   EXPECT_NE(side.find("전체 의약품 사전을 받는 중입니다 — 잠시 뒤 다시 쳐 보세요"), std::string::npos);
   EXPECT_NE(side.find("data-example=\"경련 60kg\""), std::string::npos);
   Seen copy = d.send("{\"type\":\"copy\",\"selection\":\"5\xC2\xA0mg\"}");

@@ -11,9 +11,12 @@ import { launch, serve, WEB, withServer } from './lib.mjs';
 const data = (name) => JSON.parse(readFileSync(path.join(WEB, 'data', name), 'utf8'));
 const BOOT_ERROR = '데이터를 불러오지 못했습니다.';
 
-// Records the splash operations that start-up calls.
-const SPLASH = `window.tivraSplash = { calls: [], ready() { this.calls.push('ready'); },
-  skip() { this.calls.push('skip'); }, play() { this.calls.push('play'); } };`;
+// Records the splash operations that start-up calls (the page shell's own splash object, which would
+// replace it, is ignored).
+const SPLASH = `(() => {
+  const s = { calls: [], ready() { s.calls.push('ready'); }, skip() { s.calls.push('skip'); }, play() { s.calls.push('play'); } };
+  Object.defineProperty(window, 'tivraSplash', { get: () => s, set: () => {}, configurable: true });
+})();`;
 
 let browser;
 before(async () => { browser = await launch(); });
@@ -179,7 +182,7 @@ test('keys from a frame page reach the search box only from our own origin', asy
       const page = await browser.page();
       await page.goto(`${parent.url}/frame.html`);
       const child = page.frameLocator('#f');
-      await child.locator(READY).first().waitFor();
+      await child.locator(READY).first().waitFor({ state: 'attached' });
       await page.evaluate(() => {
         const w = document.getElementById('f').contentWindow;
         w.postMessage({ tv: 'key', key: '가' }, '*');
@@ -234,8 +237,8 @@ test('inside the desktop host the bridge forwards the announced column count and
       };
       window.showWindow = () => shown.forEach((h) => h({ event: 'om-sel://shown', payload: { hotkey: true, clip: null } }));
       window.tivraCols = 2;
-      window.tivraSplash = { calls: [], ready() { this.calls.push('ready'); }, skip() {}, play() { this.calls.push('play'); } };
     });
+    await page.addInitScript(SPLASH);
     await page.goto(`${server.url}/index.html`);
     await page.waitForSelector(READY);
     assert.deepEqual(await page.evaluate(() => window.tivraNative), { layout: true });

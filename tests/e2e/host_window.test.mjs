@@ -55,6 +55,18 @@ test('visible start: undecorated, above, 380 × 640, hot key and second launch',
         drugs: data('drugs.json').drugs.length, sets: data('sets.json').sets.length,
         cards: data('cards.json').cards.length, search: true,
       });
+      // the first start plays the splash, which leaves once the page is ready; the page wears its style sheet
+      const look = await s.evaluate(`
+        const end = Date.now() + 15000;
+        while (document.getElementById('splash') && Date.now() < end) await new Promise(r => setTimeout(r, 50));
+        const t = window.__tivraSplashT;
+        return { gone: !document.getElementById('splash'), played: !!t && t.hidden - t.t0 >= 1560,
+          seen: localStorage.getItem('tivra.splash.seen'),
+          bg: getComputedStyle(document.documentElement).getPropertyValue('--bg').trim(),
+          search: Math.round(document.querySelector('.search').getBoundingClientRect().height),
+          font: document.fonts.check('16px "Pretendard Variable"', '가') };`);
+      assert.ok(['#f6f7f9', '#0e0f11'].includes(look.bg), look.bg);
+      assert.deepEqual({ ...look, bg: 'token' }, { gone: true, played: true, seen: '1', bg: 'token', search: 52, font: true });
     }
     s.screenshot('host-window.png');
 
@@ -103,10 +115,22 @@ test('hidden start: window made but not shown, deferred splash set, shown by the
     const flag = await s.evaluate('return window.__TIVRA_DEFER_SPLASH__ ?? null;');
     assert.equal(flag, true);
     assert.equal(s.mapState(win), 'IsUnMapped');
+    const splash = () => s.evaluate(`const el = document.getElementById('splash');
+      return el ? (el.classList.contains('sp-play') ? 'playing' : 'waiting') : 'gone';`);
+    if (pageShellPresent()) {
+      await s.evaluate(`const end = Date.now() + 15000;
+        while (!document.querySelector('#app #side .nav-item') && Date.now() < end) await new Promise(r => setTimeout(r, 50));
+        return true;`);
+      assert.equal(await splash(), 'waiting', 'nothing plays while the window is hidden');
+    }
     s.key('ctrl+space');
     await waitFor('the hot key to show the window', () => s.mapState(win) === 'IsViewable');
     const g = s.geometry(win);
     assert.deepEqual([g.width, g.height], [380, 640]);
+    if (pageShellPresent()) {
+      await waitFor('showing the window to play the splash', async () => (await splash()) === 'playing', 5000, 20);
+      await waitFor('the splash to leave', async () => (await splash()) === 'gone', 10000, 100);
+    }
   } finally {
     await s.stop();
   }

@@ -7,6 +7,8 @@ import path from 'node:path';
 import { chromium } from 'playwright-core';
 
 export const WEB = process.env.TIVRA_WEB || path.resolve(import.meta.dirname ?? path.dirname(new URL(import.meta.url).pathname), '../../build/web');
+// Screenshots for a person to look at.
+export const ARTIFACTS = path.join(process.env.TIVRA_BUILD || path.resolve(WEB, '..'), 'test-artifacts');
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
