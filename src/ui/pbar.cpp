@@ -4,7 +4,6 @@
 #include "lib/text/format.h"
 #include "lib/text/jsnum.h"
 #include "ui/html.h"
-#include "ui/icons.h"
 
 namespace tivra::ui {
 
@@ -32,7 +31,7 @@ PbarHtml pbarHtml(const PbarTokens& t, const PbarInput& in, bool open, bool chil
   if (!t.hidden.empty() || open) {
     std::string label = t.hidden.empty() ? "신기능" : "+" + std::to_string(t.hidden.size());
     h += "<button type=\"button\" class=\"pbar-more\" data-pbar-more title=\"그 밖의 환자 값 · 신기능 칸\" aria-expanded=\"" +
-         std::string(open ? "true" : "false") + "\">" + esc(label) + icon("chevron", 12) + "</button>";
+         std::string(open ? "true" : "false") + "\">" + esc(label) + "<span class=\"chev\">›</span></button>";
   }
   if (!t.empty())
     h += "<button type=\"button\" class=\"pbar-new\" data-new-patient title=\"검색어 · 나이 · 체중 · 신기능을 모두 지우고 처음 화면\">"
