@@ -1,7 +1,8 @@
 // Keystroke to redrawn result list in WebAssembly under node: the full-scale data set loaded through
 // the page's start-up calls, the dictionary installed, then drug names typed the way a Korean input
 // method sends them (initial consonant, then the syllable) as input events; each sample is one
-// event in and its frame out (JSON both ways). Usage: node bench/app_wasm.mjs DATA_DIR [NAMES]
+// event in and its frame out (JSON both ways); the first keystroke is reported apart.
+// Usage: node bench/app_wasm.mjs DATA_DIR [NAMES]
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { performance } from 'node:perf_hooks';
@@ -48,8 +49,11 @@ for (const name of picked) {
   }
   core.dispatch({ type: 'input', value: '', composing: false, box: '', env, path: path0 });
 }
-times.sort((a, b) => a - b);
-const at = (q) => times[Math.min(times.length - 1, Math.floor(q * times.length))];
+// The first keystroke of the fresh page apart (it pays for what is built on first need), then the rest.
+const first = times[0];
+const rest = times.slice(1).sort((a, b) => a - b);
+const at = (q) => rest[Math.min(rest.length - 1, Math.floor(q * rest.length))];
 console.log(`data: ${DATA} — ${loaded.counts.drugs} drugs, ${loaded.counts.products} products; dictionary ${dictOk ? 'installed' : 'absent'}`);
-console.log(`wasm keystroke -> frame (${times.length} input events over ${picked.length} names, ${rows} list redraws): ` +
-  `median ${at(0.5).toFixed(2)} ms, p99 ${at(0.99).toFixed(2)} ms, max ${times[times.length - 1].toFixed(2)} ms`);
+console.log(`wasm keystroke -> frame: first keystroke of the fresh page ${first.toFixed(2)} ms; the other ` +
+  `${rest.length} input events over ${picked.length} names (${rows} list redraws): median ${at(0.5).toFixed(2)} ms, ` +
+  `p99 ${at(0.99).toFixed(2)} ms, max ${rest[rest.length - 1].toFixed(2)} ms`);

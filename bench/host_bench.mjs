@@ -1,12 +1,15 @@
-// Benchmark of the desktop host under Xvfb: the time from the hot key to the focused search box
-// (lastShowMs; also the page's own __tivraShowMs from the shown event) and the resident memory of
-// the host and of its web view's processes with the page loaded.
-// Run: node bench/host_bench.mjs [rounds]   (needs build/tivra-host and build/web)
+// Benchmark of the desktop host under Xvfb: the time from start to a usable search box (the page's
+// "tivra-usable" mark), cold (a fresh profile each start) and warm (restarted on the same profile);
+// the time from the hot key to the focused search box (also the page's own __tivraShowMs from the
+// shown event); and the resident memory of the host and of its web view's processes with the page
+// loaded and the dictionary installed. The host embeds the web files it was built with (scripts/bench
+// builds one on the full-scale set). Run: node bench/host_bench.mjs [rounds] [starts]
 import { readdirSync, readFileSync } from 'node:fs';
 
 import { session, startDisplay, waitFor } from '../tests/e2e/host_lib.mjs';
 
 const rounds = Number(process.argv[2] ?? 30);
+const starts = Number(process.argv[3] ?? 3);
 
 const rssKiB = (pid) => {
   try {
@@ -19,18 +22,51 @@ const children = (pid) => readdirSync('/proc').filter((d) => /^\d+$/.test(d)).fi
 const tree = (pid) => [pid, ...children(pid).flatMap(tree)];
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s.length ? s[Math.floor(s.length / 2)] : null; };
 const pct = (xs, p) => { const s = [...xs].sort((a, b) => a - b); return s.length ? s[Math.min(s.length - 1, Math.floor(s.length * p))] : null; };
+const list = (xs) => xs.map((x) => `${x.toFixed(0)} ms`).join(', ');
+
+// The epoch time of a mark of the page's timeline, once it is there.
+const markAt = (s, name, timeoutMs = 60000) => waitFor(`the page's ${name} mark`, async () => {
+  try {
+    return await s.evaluate(`const m = performance.getEntriesByName('${name}')[0];
+      return m ? performance.timeOrigin + m.startTime : null;`, 2000);
+  } catch { return null; }
+}, timeoutMs, 20);
+
+// Starts the host in session s and answers [process, ms from start to the usable box].
+async function timedStart(s) {
+  const t0 = Date.now();
+  const host = s.start();
+  await s.window();
+  await s.pageReady();
+  return [host, (await markAt(s, 'tivra-usable')) - t0];
+}
+
+async function stopHost(host) {
+  host.kill();
+  await host.exited;
+}
 
 const display = await startDisplay();
-const s = session(display.display);
+const sessions = [];
 try {
-  const host = s.start();
+  const cold = [];
+  for (let i = 0; i < starts; i++) {
+    const s = session(display.display);
+    sessions.push(s);
+    const [host, ms] = await timedStart(s);
+    cold.push(ms);
+    await stopHost(host);
+  }
+  const s = sessions[sessions.length - 1];
+  const warm = [];
+  let host;
+  for (let i = 0; i < starts; i++) {
+    if (host) await stopHost(host);
+    let ms;
+    [host, ms] = await timedStart(s);
+    warm.push(ms);
+  }
   const win = await s.window();
-  await s.pageReady();
-  // let the page finish its start (data, search index) before measuring
-  const hasSearch = await s.evaluate(`
-    const end = Date.now() + 8000;
-    while (!document.querySelector('#q') && Date.now() < end) await new Promise(r => setTimeout(r, 50));
-    return !!document.querySelector('#q');`);
   await s.evaluate(`
     window.__bench = { shown: [], focus: [] };
     await window.__TIVRA_HOST__.listen('om-sel://shown', () => window.__bench.shown.push(performance.timeOrigin + performance.now()));
@@ -52,23 +88,28 @@ try {
     s.key('ctrl+space');
     const read = () => s.evaluate(`return { shown: window.__bench.shown.slice(${before.shown}), focus: window.__bench.focus.slice(${before.focus}), ms: window.__tivraShowMs ?? null };`);
     let r = await waitFor('the shown event', async () => { const b = await read(); return b.shown.length ? b : null; }, 5000, 5);
-    // the page puts the focus in its search box on the shown event (when its controller does so)
-    if (hasSearch) r = await waitFor('the focused search box', async () => { const b = await read(); return b.focus.length ? b : null; }, 1000, 5).catch(() => r);
+    // the page puts the focus in its search box on the shown event
+    r = await waitFor('the focused search box', async () => { const b = await read(); return b.focus.length ? b : null; }, 1000, 5).catch(() => r);
     toShown.push(r.shown[0] - t0);
     if (r.focus.length) toFocus.push(r.focus[0] - t0);
     if (typeof r.ms === 'number') pageShow.push(r.ms);
   }
+  // the keys and focus above were the page's first use: the dictionary comes in
+  const dictMs = (await markAt(s, 'tivra-dict')) - (await markAt(s, 'tivra-usable'));
 
   const pids = tree(host.pid);
   const hostRss = rssKiB(host.pid);
   const totalRss = pids.reduce((n, p) => n + rssKiB(p), 0);
   const fmt = (xs) => (xs.length ? `median ${median(xs).toFixed(1)} ms, p90 ${pct(xs, 0.9).toFixed(1)} ms (${xs.length} shows)` : 'n/a (the page did not focus a search box #q on show)');
-  console.log(`host_bench: ${rounds} hot-key shows under Xvfb`);
+  console.log(`host_bench: ${starts} cold and ${starts} warm starts, ${rounds} hot-key shows under Xvfb`);
+  console.log(`  start -> usable search box, cold (fresh profile): median ${median(cold).toFixed(0)} ms (${list(cold)})`);
+  console.log(`  start -> usable search box, warm (same profile):  median ${median(warm).toFixed(0)} ms (${list(warm)})`);
   console.log(`  hot key -> focused search box (lastShowMs): ${fmt(toFocus)}`);
   console.log(`  hot key -> shown event in the page:         ${fmt(toShown)}`);
   console.log(`  page's own __tivraShowMs:                   ${pageShow.length ? `median ${median(pageShow)} ms` : 'n/a'}`);
-  console.log(`  resident memory, page loaded: host ${(hostRss / 1024).toFixed(1)} MiB; host with its web view processes ${(totalRss / 1024).toFixed(1)} MiB (${pids.length} processes)`);
+  console.log(`  usable box -> dictionary installed (first use during the shows): ${dictMs.toFixed(0)} ms`);
+  console.log(`  resident memory, page loaded with the dictionary: host ${(hostRss / 1024).toFixed(1)} MiB; host with its web view processes ${(totalRss / 1024).toFixed(1)} MiB (${pids.length} processes)`);
 } finally {
-  await s.stop();
+  for (const s of sessions) await s.stop();
   display.stop();
 }

@@ -1,5 +1,6 @@
 // Start-up load at full scale: building AppData from the synthetic data set's file texts (the core
-// files, with and without the 30 MB label file, and as one bundle object), and the memory it keeps.
+// files, with and without the 30 MB label file, and as one bundle object), cold (the first load of
+// the process) and warm (repeated), and the memory it keeps.
 #include <malloc.h>
 #include <sys/resource.h>
 
@@ -65,6 +66,12 @@ void readFiles(benchmark::State& state, const Files& f) {
   report(state, bytesOf(f));
 }
 
+// Cold: the first load of the process (fresh memory from the system, as every page load starts;
+// the WebAssembly benchmark's cold figure is its counterpart). Registered first so it runs first.
+void BM_ReadAppData_AllFiles_Cold(benchmark::State& state) { readFiles(state, benchFiles()); }
+BENCHMARK(BM_ReadAppData_AllFiles_Cold)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Warm (the loads below): repeated in one process, memory already obtained from the system.
 // The core files only (drugs, sets, cards, sources, supplies).
 void BM_ReadAppData_CoreFiles(benchmark::State& state) { readFiles(state, coreFiles()); }
 BENCHMARK(BM_ReadAppData_CoreFiles)->Unit(benchmark::kMillisecond);

@@ -325,6 +325,34 @@ double percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
 }
 
+// The first pass over the keystrokes on a fresh setup, as a fresh page meets them: the first
+// keystroke and whatever is built on first need (the typo index) are paid here, reported apart.
+void BM_SearchKeystrokesFirstPass(benchmark::State& state) {
+  World& w = world();
+  std::vector<double> us, first;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto s = std::make_unique<SearchSetup>(*w.data, SearchSetupOptions{true, true, true, true, 5});
+    s->installDict(w.dict, w.extra);
+    state.ResumeTiming();
+    for (size_t i = 0; i < w.keys.size(); ++i) {
+      auto t0 = std::chrono::steady_clock::now();
+      benchmark::DoNotOptimize(s->pipeline().run(w.keys[i]));
+      double d = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+      (i == 0 ? first : us).push_back(d);
+    }
+    state.PauseTiming();
+    s.reset();
+    state.ResumeTiming();
+  }
+  state.counters["first_us"] = percentile(first, 0.5);
+  state.counters["p50_us"] = percentile(us, 0.5);
+  state.counters["p99_us"] = percentile(us, 0.99);
+  state.counters["max_us"] = percentile(us, 1.0);
+}
+BENCHMARK(BM_SearchKeystrokesFirstPass)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Warm: every later pass, after one pass has built what is built on first need.
 void BM_SearchKeystrokes(benchmark::State& state) {
   World& w = world();
   SearchPipeline& p = w.setup->pipeline();

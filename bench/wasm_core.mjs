@@ -41,12 +41,22 @@ export function lateFiles(dir) {
   });
 }
 
-// Hands the dictionary and old names over; false when the core refused them.
-export function installDict(core, [dict, oldNames]) {
-  if (!dict) return true;
-  core.put('dict', dict);
+// Hands the dictionary and old names' bytes over, as the page does when they arrive.
+export function putDict(core, [dict, oldNames]) {
+  if (dict) core.put('dict', dict);
   if (oldNames) core.put('oldNames', oldNames);
+}
+
+// Lets the core take the handed-over dictionary; false when it refused it.
+export function takeDict(core) {
   return core.call('setDict').ok;
+}
+
+// Hands the dictionary and old names over and lets the core take them; false when it refused them.
+export function installDict(core, files) {
+  if (!files[0]) return true;
+  putDict(core, files);
+  return takeDict(core);
 }
 
 // A core loaded from the folder as the page loads it, with the dictionary when withDict.

@@ -11,6 +11,9 @@ import { showBootError, showLoading, showProgress, splash } from './bootscreen.j
 
 const byId = (id) => document.getElementById(id);
 
+// Start-up milestones on the page's performance timeline, read by the benchmarks.
+const mark = (name) => performance.mark?.(name);
+
 function metaOf(name) {
   return document.querySelector(`meta[name="${name}"]`);
 }
@@ -86,6 +89,7 @@ function loadDict(core, runner, plan, onFirstUse) {
     core.put('dict', dict);
     if (old) core.put('oldNames', old);
     runner.apply(core.call('setDict').frame);
+    mark('tivra-dict');
   });
 }
 
@@ -121,6 +125,7 @@ async function boot() {
     const runner = createRunner(core, document, window, { bridge, env: pageEnv });
     runner.send({ type: 'start' });
     listen(runner);
+    mark('tivra-usable');
     bridge.onShown((payload) => runner.send({ type: 'shown', hotkey: payload.hotkey === true, clip: payload.clip ?? null }));
     // The first-run health-professional confirmation mounts here once it exists.
     splash('ready');

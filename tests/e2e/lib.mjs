@@ -1,7 +1,7 @@
 // Shared pieces of the page tests: a small static server over the assembled web files and a
 // headless Chromium with a fresh profile.
 import { createServer } from 'node:http';
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
+import { mkdtemp, readFile, rm, stat } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
@@ -24,7 +24,8 @@ const TYPES = {
 
 // Serves `root` on a free loopback port. `extra` maps a path ("/frame.html") to a text served there;
 // `hidden` lists paths ("/data/cards.json") answered with 404. Every requested path is recorded.
-export async function serve(root = WEB, { extra = {}, hidden = [] } = {}) {
+// With `cache`, files carry a validator and an unchanged file is answered 304, as a web server does.
+export async function serve(root = WEB, { extra = {}, hidden = [], cache = false } = {}) {
   const requests = [];
   const server = createServer(async (req, res) => {
     const url = new URL(req.url, 'http://x');
@@ -43,7 +44,17 @@ export async function serve(root = WEB, { extra = {}, hidden = [] } = {}) {
     }
     try {
       const body = await readFile(file);
-      res.writeHead(200, { 'content-type': type });
+      const headers = { 'content-type': type };
+      if (cache) {
+        const { mtimeMs, size } = await stat(file);
+        headers.etag = `"${size}-${Math.floor(mtimeMs)}"`;
+        headers['cache-control'] = 'no-cache';
+        if (req.headers['if-none-match'] === headers.etag) {
+          res.writeHead(304, headers).end();
+          return;
+        }
+      }
+      res.writeHead(200, headers);
       res.end(body);
     } catch {
       res.writeHead(404).end();
