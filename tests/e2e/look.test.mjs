@@ -135,7 +135,16 @@ test('840 pixels: list and document side by side with a 224-pixel list; 1280: th
     // the page itself does not scroll: the regions do
     assert.equal(await wide.evaluate(() => document.documentElement.scrollHeight), 800);
     assert.equal(await wide.$eval('#side', (el) => el.scrollHeight > el.clientHeight && getComputedStyle(el).overflowY), 'auto');
-    assert.equal(await wide.$eval('.sec-t', (el) => getComputedStyle(el).color), 'rgb(31, 58, 96)', 'section heads in navy');
+    const heads = await wide.evaluate(() => {
+      const doc = document.createElement('article');
+      doc.className = 'doc';
+      doc.innerHTML = '<h2 class="sec-t">용량</h2>';
+      document.getElementById('detail').append(doc);
+      const color = getComputedStyle(doc.firstChild).color;
+      doc.remove();
+      return color;
+    });
+    assert.equal(heads, 'rgb(31, 58, 96)', 'section heads of documents in navy');
     await tidy(wide, 'home at 1280');
     await wide.close();
   });

@@ -24,7 +24,7 @@ async function openWith(server, width, height, query) {
   const page = await browser.page();
   await page.setViewportSize({ width, height });
   await page.goto(`${server.url}/index.html`);
-  await page.waitForSelector('#app #side .nav-item');
+  await page.waitForSelector('#app #side .nav-item', { state: 'attached' });  // the compact home hides the list
   if (query === null) return page;
   await page.focus('#q');
   await page.keyboard.insertText(query);

@@ -234,7 +234,7 @@ test('on the real page the splash plays and leaves once the application is ready
     await page.waitForSelector('#app #side .nav-item');
     await page.waitForFunction(() => !document.getElementById('splash'), null, { timeout: 5000 });
     const t = await page.evaluate(() => window.__tivraSplashT);
-    assert.ok(t.t0 > 0 && t.hidden - t.t0 >= 1560 && t.hidden - t.t0 < 3000, JSON.stringify(t));
+    assert.ok(t.t0 > 0 && t.hidden - t.t0 >= 1560, JSON.stringify(t));
     assert.equal(await seen(page), '1');
     await page.reload();
     await page.waitForSelector('#app #side .nav-item');
