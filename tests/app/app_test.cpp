@@ -26,7 +26,7 @@ TEST(AppTyping, EverySyllableRedrawsTheList) {
     EXPECT_EQ(d.app.state().query, text);
     if (s.region("side")) ++drawn;
   }
-  EXPECT_GE(drawn, 4);  // a redraw whenever the rows changed
+  EXPECT_EQ(drawn, 7);  // a redraw whenever the text changed, none for the committed same text
   EXPECT_NE(d.app.state().hits.size(), 0u);
   EXPECT_EQ(d.app.state().hits.front().id, "inj_ketamine");
   // The last drawing lists the row as selected.
@@ -96,10 +96,71 @@ TEST(AppEnter, WeakTopMarksTheRowAndASingleRowOpensAtOnce) {
   AppDriver d;
   Seen s = d.enter("통증");
   EXPECT_TRUE(has(s.region("side"), "nav-item two sel weak-hint") || has(s.region("side"), "sel weak-hint"));
-  AppDriver one;
-  one.enter("이부");  // one row: no weak gate
-  ASSERT_TRUE(one.app.state().view);
-  EXPECT_EQ(one.app.state().view->id, "ibuprofen");
+  // Opened at once: a single weak row (score 6), and a lead of exactly 2 (11 over 9).
+  struct Case {
+    const char* query;
+    size_t rows;
+    const char* opens;
+  };
+  for (const Case& c : {Case{"독 과량", 1, "poisoning"}, Case{"nal", 3, "inj_naloxone"}}) {
+    AppDriver one;
+    one.type(c.query);
+    ASSERT_EQ(one.app.state().hits.size(), c.rows) << c.query;
+    EXPECT_EQ(weakTop(one.app.state().hits), c.rows == 1) << c.query;
+    one.key("Enter");
+    ASSERT_TRUE(one.app.state().view) << c.query;
+    EXPECT_EQ(one.app.state().view->id, c.opens);
+    EXPECT_EQ(one.app.state().toast, "") << c.query;
+  }
+}
+
+TEST(AppEnter, WeakTopBoundaries) {
+  auto rows = [](std::vector<double> scores) {
+    std::vector<Hit> hits;
+    for (double s : scores) {
+      Hit h;
+      h.score = s;
+      hits.push_back(h);
+    }
+    return hits;
+  };
+  struct Case {
+    std::vector<double> scores;
+    bool weak;
+  };
+  const Case cases[] = {
+      {{}, false},        {{7.9}, true},       {{8}, false},        {{7, 1}, true},     {{11, 9}, false},
+      {{11, 9.1}, true},  {{10, 8}, false},    {{11.9, 11}, true},  {{12, 11.5}, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(weakTop(rows(c.scores)), c.weak) << ::testing::PrintToString(c.scores);
+}
+
+TEST(AppEnter, BareInitialsAreOneOrTwoConsonants) {
+  const std::pair<const char*, bool> cases[] = {{"ㄱ", true}, {"ㅎ", true}, {"ㅅㅁ", true}, {"ㅇㅁㅅ", false},
+                                                {"", false},   {"ㅏ", false}, {"ㅅa", false}, {"가", false}};
+  for (auto [text, bare] : cases) EXPECT_EQ(bareInitials(text), bare) << text;
+  // Three consonants are searched and opened like any query.
+  AppDriver d;
+  d.enter("ㅇㅁㅅ");
+  ASSERT_TRUE(d.app.state().view);
+  EXPECT_EQ(d.app.state().view->id, "amoxicillin");
+}
+
+TEST(AppEnter, ShiftOrAltEnterDoesNothing) {
+  for (const char* mod : {"shift", "alt"}) {
+    SCOPED_TRACE(mod);
+    AppDriver d;
+    d.app.seams().answer = [](const View&) -> std::optional<CopyAnswer> { return CopyAnswer{"x"}; };
+    d.type("모르핀");
+    Seen s = d.key("Enter", mod);
+    EXPECT_TRUE(s.prevent());
+    EXPECT_FALSE(d.app.state().view);
+    d.key("Enter");
+    ASSERT_TRUE(d.app.state().view);
+    EXPECT_FALSE(d.key("Enter", mod).copyText()) << "in the box";
+    EXPECT_FALSE(d.key("Enter", mod, false, false).copyText()) << "on the page";
+    EXPECT_TRUE(d.key("Enter", "", false, false).copyText());
+  }
 }
 
 TEST(AppEnter, TabChoosesBetweenTiedRows) {
@@ -220,6 +281,20 @@ TEST(AppCopy, EnterAgainCopiesUntilTheBoxChanges) {
   Seen c2 = d.key("Enter");
   d.copied(*c2.copyReq(), false);
   EXPECT_EQ(d.app.state().toast, "복사가 막혀 있습니다 — 문구를 직접 선택해 복사하세요");
+}
+
+// While the settings dialog is open Enter on the page copies nothing; closed again, it copies.
+TEST(AppCopy, EnterNeverCopiesUnderADialog) {
+  AppDriver d;
+  d.app.seams().answer = [](const View&) -> std::optional<CopyAnswer> { return CopyAnswer{"모르핀 2 mg 정맥"}; };
+  d.enter("모르핀");
+  ASSERT_TRUE(d.app.state().view);
+  d.click(R"([{"tag":"button","data":{"settings":""}}])");
+  ASSERT_TRUE(d.app.state().settings);
+  EXPECT_FALSE(d.key("Enter", "", false, false).copyText());
+  d.key("Escape", "", false, false);
+  ASSERT_FALSE(d.app.state().settings);
+  EXPECT_TRUE(d.key("Enter", "", false, false).copyText());
 }
 
 TEST(AppCopy, UnitMismatchAsksOnceMore) {

@@ -164,7 +164,9 @@ test('a query in the address fragment asks for the dictionary at once; faq= does
       server.requests.length = 0;
       const page = await open(server, `/index.html${hash}`);
       await page.waitForSelector(READY);
-      await page.waitForTimeout(300);
+      // Loaded at once (the status line counts it), or nothing more goes over the network before the first use.
+      if (wanted) await page.waitForFunction(() => document.getElementById('status-data').textContent.includes(' · 사전 '));
+      else await page.waitForLoadState('networkidle');
       assert.equal(server.requests.some((r) => r.startsWith('/dict.json')), wanted, hash);
       await page.close();
     }
@@ -183,13 +185,19 @@ test('keys from a frame page reach the search box only from our own origin', asy
       await page.goto(`${parent.url}/frame.html`);
       const child = page.frameLocator('#f');
       await child.locator(READY).first().waitFor({ state: 'attached' });
+      const frame = page.frames().find((f) => f !== page.mainFrame());
+      // The application's own listener came first; this one sees each message after it.
+      await frame.evaluate(() => {
+        window.seen = 0;
+        window.addEventListener('message', () => { window.seen += 1; });
+      });
       await page.evaluate(() => {
         const w = document.getElementById('f').contentWindow;
         w.postMessage({ tv: 'key', key: '가' }, '*');
         w.postMessage({ tv: 'key', key: 'ab' }, '*');
         w.postMessage({ tv: 'key', key: '😀' }, '*');
       });
-      await page.waitForTimeout(200);
+      await frame.waitForFunction(() => window.seen === 3);
       assert.equal(await child.locator('#q').inputValue(), typed, parent.url);
       await page.close();
     }
@@ -213,7 +221,7 @@ test('web build: the label texts and the font wait for first use', async () => {
   await withServer({ extra: pages }, async (server) => {
     const page = await open(server, '/web.html');
     await page.waitForSelector(READY);
-    await page.waitForTimeout(200);
+    await page.waitForLoadState('networkidle');  // everything loaded that does not wait for first use
     assert.equal(server.requests.some((r) => r.startsWith('/labels.')), false);
     assert.equal(await page.getAttribute('#font-later', 'media'), 'print');
     const asked = ['/labels.1.json', '/labels.2.json', '/dict.json'].map((p) => page.waitForRequest((r) => r.url().includes(p)));

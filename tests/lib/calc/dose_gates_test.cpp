@@ -111,6 +111,9 @@ TEST(DoseGates, RegimenWeights) {
   const char* lowText = "체중 40 kg 미만 — 이 용법의 대상 아님 (허가: 저체중은 체중당 용량)";
   runCases({
       {NONE, minKg, P(180, 35), lowText}, {NONE, minKg, P(240, 35), ""}, {NONE, minKg, P(215, 40), ""},
+      // Exactly 18 years is no longer a child: the weight floor of a child's regimen stops applying.
+      {NONE, minKg, P(215, 35), lowText}, {NONE, minKg, P(216, 35), ""},
+      {NONE, R"({"mg_per_dose": 5, "min_kg": 40, "max_age_months": 216})", P(nullopt, 35), ""},
       {NONE, minKg, P(nullopt, 35), ""}, {NONE, minKgChild, P(nullopt, 35), lowText},
       {NONE, minKg, P(180, nullopt), ""},  // an estimate is never held to it
       {NONE, R"({"mg_per_dose": 5, "max_kg": 50})", P(100, 50), "체중 50 kg 이상 — 이 용법의 대상 아님 (허가: 50 kg 이상은 고정 용량)"},
@@ -156,6 +159,8 @@ TEST(DoseGates, KindsThatNeedInput) {
       {NONE, PERKG, P(nullopt, nullopt, true), "체중 기반 용량 — 체중을 입력하세요"},
       {NONE, PERKG, P(nullopt, nullopt), "체중(kg) 또는 나이를 입력하세요"},
       {NONE, R"({"times_per_day": 3})", P(60, 20), "계산 규칙 없음"},
+      {NONE, R"({"age_bands": [{"label": "2~5세", "min_months": 24, "max_months": 71, "times_per_day": 2}]})", P(48, 16),
+       "계산 규칙 없음"},  // an age band without a per-dose amount
   });
 }
 

@@ -1,5 +1,7 @@
 #include "lib/calc/renal.h"
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 using namespace tivra;
@@ -47,8 +49,21 @@ const char* kRules = R"({
 })";
 
 const RenalIndex& index() {
-  static RenalIndex idx(*readRenalFile(kRules));
+  static RenalIndex idx(readRenalFile(kRules).value_or(RenalFile{}));  // unreadable: every entry is missing
   return idx;
+}
+
+// The entry of a drug; a missing one fails the test that asks, not the whole binary.
+RenalEntry entry(const char* drug) {
+  auto e = index().get(drug);
+  if (!e) throw std::runtime_error(std::string("no kidney entry ") + drug);
+  return *e;
+}
+
+// The text of the band that holds the value, or "(none)".
+std::string bandText(const std::vector<RenalBand>& bands, double value) {
+  const RenalBand* b = pickRenalBand(bands, value);
+  return b ? b->text : "(none)";
 }
 
 RenalPatient adult(double scr, double kg = 70, const char* sex = "M", double months = 65 * 12) {
@@ -71,7 +86,7 @@ RenalPatient egfrOnly(double egfr) {
 
 TEST(RenalFile, ReaderSkipsBadItemsAndDropsOrphanBadges) {
   EXPECT_EQ(index().all().size(), 7u);  // the entry without a drug and the number are skipped
-  EXPECT_TRUE(index().get("vanco")->badge.has_value());
+  EXPECT_TRUE(entry("vanco").badge.has_value());
   EXPECT_FALSE(index().all()[0].badge.has_value());  // `all` has no badges
   EXPECT_FALSE(index().get("nobody").has_value());
   EXPECT_FALSE(readRenalFile("[1,2]").has_value());
@@ -79,9 +94,12 @@ TEST(RenalFile, ReaderSkipsBadItemsAndDropsOrphanBadges) {
   auto empty = readRenalFile("{\"entries\": {\"drug\": 1}, \"badges\": 3}");
   ASSERT_TRUE(empty.has_value());
   EXPECT_TRUE(empty->entries.empty());
-  auto refs = renalRegimenRefs(readRenalFile(R"({"entries":[{"drug":"d","bands":[{"rx":{"regimen_ref":"a"}},
+  auto withRefs = readRenalFile(R"({"entries":[{"drug":"d","bands":[{"rx":{"regimen_ref":"a"}},
       {"rx":{"regimen_ref":"a"}}],"variants":[{"bands":[{"rx":{"regimen_ref":"b"}}]}],
-      "criteria":[{"rx":{"regimen_ref":"c"}}]}]})")->entries[0]);
+      "criteria":[{"rx":{"regimen_ref":"c"}}]}]})");
+  ASSERT_TRUE(withRefs.has_value());
+  ASSERT_EQ(withRefs->entries.size(), 1u);
+  auto refs = renalRegimenRefs(withRefs->entries[0]);
   EXPECT_EQ(refs, (std::vector<std::string>{"a", "b", "c"}));
 }
 
@@ -135,12 +153,19 @@ TEST(Renal, StatusCollectsWhatTheClearanceNeeds) {
 }
 
 TEST(Renal, BandChoiceAndRangeText) {
-  auto bands = index().get("vanco")->bands;
+  auto bands = entry("vanco").bands;
   struct { double v; const char* text; } cases[] = {
       {29.96, "감량"}, {29.94, "간격"}, {50, "통상"}, {49.99, "통상"}, {49.94, "감량"}, {0, "간격"},
   };
-  for (auto& c : cases) EXPECT_EQ(pickRenalBand(bands, c.v)->text, c.text) << c.v;
-  EXPECT_EQ(pickRenalBand(index().get("lev")->regimenBands[0].bands, 80)->text, "r2 간격");  // inclusive max
+  for (auto& c : cases) EXPECT_EQ(bandText(bands, c.v), c.text) << c.v;
+  EXPECT_EQ(bandText(entry("lev").regimenBands[0].bands, 80), "r2 간격");  // inclusive max
+  // Listed from low to high: the maximum is excluded, the next band's minimum included.
+  std::vector<RenalBand> rising = {RenalBand{std::nullopt, 30}, RenalBand{30, 60}, RenalBand{60, std::nullopt}};
+  rising[0].text = "낮음";
+  rising[1].text = "중간";
+  rising[2].text = "높음";
+  struct { double v; const char* text; } edges[] = {{29.94, "낮음"}, {29.96, "중간"}, {30, "중간"}, {59.9, "중간"}, {60, "높음"}};
+  for (auto& c : edges) EXPECT_EQ(bandText(rising, c.v), c.text) << c.v;
   EXPECT_EQ(pickRenalBand({}, 10), nullptr);
 
   RenalBand both{30, 50}, incl{std::nullopt, 80, true}, below{std::nullopt, 30}, above{60, std::nullopt}, all;
@@ -156,7 +181,7 @@ TEST(Renal, BandChoiceAndRangeText) {
 }
 
 TEST(Renal, AdultsOnly) {
-  auto e = *index().get("vanco");
+  auto e = entry("vanco");
   EXPECT_FALSE(renalFor(e, adult(3, 70, "M", 17 * 12 + 11)).applies);
   auto r = renalFor(e, adult(3, 70, "M", 18 * 12));
   EXPECT_TRUE(r.applies);
@@ -180,7 +205,7 @@ TEST(Renal, BoundaryNearAndSubstitutedValues) {
       {"lev", 60, false, false, false, "egfr", "통상"},     // "either" reads eGFR without substitution
   };
   for (auto& c : cases) {
-    auto r = renalFor(*index().get(c.drug), egfrOnly(c.egfr));
+    auto r = renalFor(entry(c.drug), egfrOnly(c.egfr));
     EXPECT_EQ(r.boundary, c.boundary) << c.drug << c.egfr;
     EXPECT_EQ(r.near, c.near) << c.drug << c.egfr;
     EXPECT_EQ(r.substituted, c.substituted) << c.drug << c.egfr;
@@ -188,7 +213,7 @@ TEST(Renal, BoundaryNearAndSubstitutedValues) {
     EXPECT_EQ(r.text, c.text) << c.drug << c.egfr;
   }
   // An eGFR rule substitutes a clearance.
-  auto r = renalFor(*index().get("metformin"), adult(1.0, 70, "M", 600));
+  auto r = renalFor(entry("metformin"), adult(1.0, 70, "M", 600));
   EXPECT_EQ(r.kind, "crcl");
   EXPECT_TRUE(r.substituted);
 }
@@ -203,7 +228,7 @@ TEST(Renal, NeedTexts) {
       {"scrOnly", egfrOnly(40), "크레아티닌 조건만"},
   };
   for (auto& c : cases) {
-    auto r = renalFor(*index().get(c.drug), c.p);
+    auto r = renalFor(entry(c.drug), c.p);
     EXPECT_TRUE(r.applies);
     EXPECT_EQ(r.need, c.need) << c.drug;
     EXPECT_EQ(r.action, "usual");
@@ -211,7 +236,7 @@ TEST(Renal, NeedTexts) {
 }
 
 TEST(Renal, BadgeAndSexRange) {
-  auto vanco = *index().get("vanco");
+  auto vanco = entry("vanco");
   RenalPatient p = adult(2.5);
   p.sex.reset();
   auto r = renalFor(vanco, p);
@@ -231,19 +256,20 @@ TEST(Renal, Dialysis) {
   RenalPatient d;
   d.dialysis = true;
   d.ageMonths = 600;
-  auto r = renalFor(*index().get("vanco"), d);  // no dialysis record: the band without a minimum
+  auto r = renalFor(entry("vanco"), d);  // no dialysis record: the band without a minimum
   EXPECT_TRUE(r.dialysis);
   EXPECT_EQ(r.range, "투석");
   EXPECT_EQ(r.action, "interval");
   EXPECT_EQ(r.text, "간격 — 투석 자료 없음, 가장 낮은 구간");
-  r = renalFor(*index().get("nsaid"), d);
+  r = renalFor(entry("nsaid"), d);
   EXPECT_TRUE(r.mapped);
-  r = renalFor(*index().get("lev"), d, {"rx", std::string("r1")});
+  r = renalFor(entry("lev"), d, {"rx", std::string("r1")});
   EXPECT_EQ(r.action, "reduce");
   EXPECT_EQ(r.text, "투석 후 추가");
+  ASSERT_TRUE(r.rx.has_value());
   EXPECT_EQ(r.rx->mgPerDose, NumRange::of(500));
   // A regimen with its own group takes the group's dialysis record, even when it has none.
-  r = renalFor(*index().get("lev"), d, {"rx", std::string("r2")});
+  r = renalFor(entry("lev"), d, {"rx", std::string("r2")});
   EXPECT_EQ(r.text, "r2 간격 — 투석 자료 없음, 가장 낮은 구간");
   // The lowest band is the last one when every band has a minimum.
   RenalEntry e;
@@ -254,14 +280,14 @@ TEST(Renal, Dialysis) {
 }
 
 TEST(Renal, RegimensVariantsAndCheckMode) {
-  auto lev = *index().get("lev");
+  auto lev = entry("lev");
   EXPECT_FALSE(renalFor(lev, egfrOnly(20), {"rx", std::string("r9")}).applies);  // not for this regimen
   EXPECT_EQ(renalFor(lev, egfrOnly(20), {"rx", std::string("r1")}).text, "감량");
   EXPECT_EQ(renalFor(lev, egfrOnly(80), {"rx", std::string("r2")}).text, "r2 간격");
   EXPECT_EQ(renalFor(lev, egfrOnly(20), {"rx", std::nullopt, std::string("케프라 서방정")}).text, "서방 금기");
   EXPECT_EQ(renalFor(lev, egfrOnly(20), {"rx", std::nullopt, std::string("케프라정")}).text, "감량");
 
-  auto met = *index().get("metformin");
+  auto met = entry("metformin");
   auto r = renalFor(met, egfrOnly(40), {"check"});
   EXPECT_EQ(r.action, "no_start");
   EXPECT_EQ(r.text, "새로 시작은 안 함 — 계속 중이면 유지 · 시작 금지");
@@ -280,13 +306,18 @@ TEST(Renal, RegimensVariantsAndCheckMode) {
 }
 
 TEST(Renal, Criteria) {
-  auto apx = *index().get("apixaban");
+  auto apx = entry("apixaban");
   RenalPatient p = adult(1.6, 70, "M", 82 * 12);
   auto r = renalFor(apx, p);
   EXPECT_EQ(r.criteria.size(), 1u);
   EXPECT_EQ(r.action, "reduce");
+  ASSERT_TRUE(r.rx.has_value());
   EXPECT_EQ(r.rx->mgPerDose, NumRange::of(2.5));
   EXPECT_EQ(r.sources, (std::vector<std::string>{"S9"}));
+
+  // The age criterion counts from exactly 80 years (with creatinine 1.6, two of three are met).
+  EXPECT_EQ(renalFor(apx, adult(1.6, 70, "M", 80 * 12)).criteria.size(), 1u);
+  EXPECT_TRUE(renalFor(apx, adult(1.6, 70, "M", 80 * 12 - 1)).criteria.empty());
 
   RenalPatient est = adult(1.0, 55, "M", 82 * 12);
   est.weightEstimated = true;  // an estimated weight never meets weight_max
@@ -301,7 +332,7 @@ TEST(Renal, Criteria) {
   EXPECT_FALSE(r.need.has_value());
   EXPECT_EQ(r.action, "reduce");
 
-  auto nsaid = *index().get("nsaid");
+  auto nsaid = entry("nsaid");
   struct { double scr; size_t hits; const char* action; } cases[] = {
       {1.5, 0, "caution"}, {1.51, 1, "caution"}, {1.7, 1, "caution"},  // 1.7 × 88.4 = 150.28 > 150
   };
@@ -313,13 +344,14 @@ TEST(Renal, Criteria) {
   // Equal action: the band's missing rx is filled from the criterion.
   r = renalFor(nsaid, adult(1.7, 70, "M", 40 * 12));
   EXPECT_EQ(r.text, "주의");
+  ASSERT_TRUE(r.rx.has_value());
   EXPECT_EQ(r.rx->maxMgPerDay, 1200);
   // Creatinine only rules.
-  r = renalFor(*index().get("scrOnly"), adult(1.6));
+  r = renalFor(entry("scrOnly"), adult(1.6));
   EXPECT_EQ(r.action, "avoid");
   EXPECT_FALSE(r.need.has_value());
   // "tdm" is never replaced.
-  r = renalFor(*index().get("tdmDrug"), adult(1.0));
+  r = renalFor(entry("tdmDrug"), adult(1.0));
   EXPECT_EQ(r.action, "tdm");
   EXPECT_EQ(r.criteria.size(), 1u);
 }

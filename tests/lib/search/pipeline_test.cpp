@@ -203,3 +203,22 @@ TEST(Pipeline, WithoutOptionalFiles) {
   EXPECT_FALSE(s.pipeline().resolve("tool:pills"));
   EXPECT_EQ(s.pipeline().resolve("card:poisoning")->title, "20. 중독 · 과량 복용");
 }
+
+// A set for women is tagged for a man, a set that leaves out pregnancy for a pregnant patient, both
+// when the set is found by its name and when a colloquial word leads to it.
+TEST(Pipeline, SexAndPregnancyTagsOfSets) {
+  struct Case {
+    const char* q;
+    const char* tag;  // "" for none
+  };
+  const Case cases[] = {
+      {"방광염", ""}, {"남 방광염", "여성 대상"}, {"여 방광염", ""}, {"임신 방광염", "임신 제외"},
+      {"오줌소태", ""}, {"남 오줌소태", "여성 대상"}, {"여 오줌소태", ""}, {"임신 오줌소태", "임신 제외"},
+  };
+  for (const Case& c : cases) {
+    PipelineResult r = run(c.q);
+    ASSERT_FALSE(r.hits.empty()) << c.q;
+    EXPECT_EQ(key(r.hits[0]), "set:pc_cystitis_adult") << c.q;
+    EXPECT_EQ(r.hits[0].ageNote.value_or(""), c.tag) << c.q;
+  }
+}

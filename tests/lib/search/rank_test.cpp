@@ -34,6 +34,10 @@ TEST(Rank, EachLinkOfTheChainDecides) {
   f1.field = 1;
   f3.field = 3;
   Hit noField = row("drug", "g", 10);
+  Hit otherProduct = row("drug", "j", 10), plainField1 = row("drug", "k", 10);
+  otherProduct.productSeq = "2";
+  otherProduct.field = 3;
+  plainField1.field = 1;
   Hit local = row("drug", "h", 10), systemic = row("drug", "i", 10);
   local.local = true;
   std::vector<Case> cases = {
@@ -43,6 +47,7 @@ TEST(Rank, EachLinkOfTheChainDecides) {
       {"no pop first", row("set", "p", 10), popped},
       {"exact first", exact, row("drug", "q", 10)},
       {"same id: product first", product, plain},
+      {"other ids: a product row is not put first", plainField1, otherProduct},
       {"lower field", f1, f3},
       {"a field before none", f3, noField},
       {"set before card", row("set", "s", 10), row("card", "t", 10)},

@@ -205,3 +205,38 @@ TEST(SearchIndex, SuggestionsForTheNoResultScreen) {
 }
 
 TEST(SearchIndex, NoTokensNoRows) { EXPECT_TRUE(find("").empty()); }
+
+// The score bonuses that only some queries earn: +12 for a drug with a default infusion when the
+// query asks for an infusion, +5 for a ward card when the query names the ward.
+TEST(SearchIndex, InfusionIntentAndWardCardBonuses) {
+  const Hit* plain = nullptr;
+  const Hit* drip = nullptr;
+  auto a = find("노르에피네프린"), b = find("노르에피네프린 드립");
+  plain = rowOf(a, "drug", "inj_norepinephrine");
+  drip = rowOf(b, "drug", "inj_norepinephrine");
+  ASSERT_TRUE(plain && drip);
+  EXPECT_EQ(drip->score, plain->score + 12);
+
+  auto data = readAppData({
+      {"drugs", R"({"drugs": []})"},
+      {"sets", R"({"sets": []})"},
+      {"cards", R"({"cards": [{"id": "c_fever", "number": "4", "title": "발열", "aliases": ["발열"]},
+                             {"id": "ward_fever", "number": "30", "title": "당직 발열", "aliases": ["발열"]},
+                             {"id": "inpatient_fever", "number": "31", "title": "야간 발열", "aliases": ["발열"]}]})"},
+      {"sources", R"([])"},
+  });
+  ASSERT_TRUE(data.ok()) << data.error;
+  SearchIndex ix(*data.data);
+  auto scoreOf = [&](const std::string& q, const char* id) {
+    for (const Hit& h : ix.search(parseQuery(q)))
+      if (h.id == id) return h.score;
+    return -1.0;
+  };
+  double base = scoreOf("발열", "c_fever");
+  ASSERT_GT(base, 0);
+  EXPECT_EQ(scoreOf("발열", "ward_fever"), base);
+  for (const char* q : {"병동 발열", "입원 발열"}) {
+    EXPECT_EQ(scoreOf(q, "ward_fever"), scoreOf(q, "c_fever") + 5) << q;
+    EXPECT_EQ(scoreOf(q, "inpatient_fever"), scoreOf(q, "c_fever") + 5) << q;
+  }
+}

@@ -43,7 +43,7 @@ TEST(Terms, PhrasesMatchTokens) {
 }
 
 TEST(Terms, ReaderModifiersAndKeys) {
-  EXPECT_EQ(readTerms(sampleData().terms).size(), 6u);
+  EXPECT_EQ(readTerms(sampleData().terms).size(), 7u);
   EXPECT_TRUE(readTerms(std::string("{bad")).empty());
   EXPECT_EQ(readTerms(std::string(R"([{"words": ["가나"]}, 3])")).size(), 1u);
   EXPECT_EQ(MODIFIERS().size(), 32u);

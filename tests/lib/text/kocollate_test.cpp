@@ -19,6 +19,8 @@ TEST(KoCollate, PrefixAndEquality) {
   struct { const char* a; const char* b; int sign; } cases[] = {
       {"아세트", "아세트아미노펜", -1}, {"abc", "ABC", -1}, {"ABC", "abc", 1}, {"같음", "같음", 0},
       {"B", "a", 1}, {"9", "a", -1}, {"z", "가", -1}, {"세트", "세트 ", -1},
+      // Other letters (Greek, accented Latin) follow Latin and come before Hangul.
+      {"Z", "α", -1}, {"z", "é", -1}, {"α", "ㄱ", -1}, {"é", "가", -1}, {"Ω", "가", -1}, {"9", "α", -1},
   };
   for (auto& c : cases) {
     int r = koCompare(c.a, c.b);
