@@ -326,6 +326,7 @@ void App::render() {
   if (checkPatientExpiry()) return;
   renderSide();
   if (!(compact() && !blank(state_.query))) renderDetail();
+  else frame_.classes.push_back({"detail", {"v2w", false}});  // the list region shows the sheet now
   renderStatus();
   renderPbar();
   std::string screen = !blank(state_.query) ? "list" : state_.view ? "item" : "home";
@@ -385,6 +386,7 @@ void App::onTimer(const std::string& name) {
 // ---- Events --------------------------------------------------------------------------------
 
 P::Frame App::handle(const P::Event& e) {
+  bool wasCompact = compact();
   if (e.env) flags_ = *e.env;
   if (e.box) box_ = *e.box;
   const P::Node* focused = e.focus ? &*e.focus : nullptr;
@@ -401,7 +403,9 @@ P::Frame App::handle(const P::Event& e) {
   else if (e.type == "timer") onTimer(e.name);
   else if (e.type == "host") onHost(e);
   else if (e.type == "measured") onMeasured(e);
-  else if (e.type == "blur") {
+  else if (e.type == "resize") {
+    if (compact() != wasCompact) render();  // the other layout: list and screen apart or together
+  } else if (e.type == "blur") {
     if (v2view_) v2view_->onBlur(e);
   } else if (e.type == "swipe") {
     if (v2view_) v2view_->onSwipe(e);

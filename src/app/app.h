@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lib/env/env.h"
+#include "app/constants.h"
 #include "app/protocol.h"
 #include "app/seams.h"
 #include "app/sheet/v2view.h"
@@ -210,7 +211,8 @@ class App {
   bool v2Wide();
   V2Host sheetHost();
   std::string screenTitle(const View& v) const;
-  bool compact() const { return false; }  // the compact layout arrives with the layouts
+  // The one-screen layout: list or screen, one at a time (the situation sheets draw into the list).
+  bool compact() const { return flags_.width <= COMPACT_MAX_WIDTH; }
   std::string here() const { return flags_.coarse ? "이 기기" : "이 PC"; }
   protocol::Frame take();
 

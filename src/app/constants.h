@@ -5,6 +5,9 @@
 
 namespace tivra {
 
+// The one-screen (compact) layout: a page at most this many CSS pixels wide shows one region at a
+// time; the style sheet switches at the same width.
+inline constexpr double COMPACT_MAX_WIDTH = 640;
 // The example queries offered under the no-result screen, in order.
 inline constexpr std::array<std::string_view, 6> EXAMPLES = {"5세 여아 감기", "방광염", "생후 8개월 열",
                                                              "아나필락시스", "큐프린", "경련 60kg"};

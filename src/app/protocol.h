@@ -44,6 +44,7 @@ namespace tivra::protocol {
 //   {"type":"swipe","dx":N}                     a touch inside a layer moved N pixels sideways (path:
 //                                               where it started, up to the layer)
 //   {"type":"printed","req":N,"ok":B}           the outcome of a "print" effect with a req
+//   {"type":"resize"}                           the window changed size (env carries the new width)
 //   Clicks inside a layer (below) arrive as "click" events whose path ends at the layer's element.
 //
 // ---- Frames: core -> shell, the answer to every event ---------------------------------------

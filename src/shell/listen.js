@@ -62,6 +62,17 @@ export function listen(runner, doc = document, win = window) {
     }
   });
   win.addEventListener('focus', () => runner.send({ type: 'focus', what: 'window' }));
+  // A new window size, once per frame: the core may switch between the one-screen and wide layouts.
+  let resizing = false;
+  win.addEventListener('resize', () => {
+    if (resizing) return;
+    resizing = true;
+    const next = win.requestAnimationFrame ? (f) => win.requestAnimationFrame(f) : (f) => win.setTimeout(f, 16);
+    next(() => {
+      resizing = false;
+      runner.send({ type: 'resize' });
+    });
+  });
   doc.addEventListener('visibilitychange', () => {
     if (doc.visibilityState === 'visible') runner.send({ type: 'focus', what: 'visible' });
   });

@@ -28,7 +28,7 @@ TEST(CodeClock, ArrestButtonsKeysAndTheirTexts) {
   d.type("심정지 4세 16kg");
   Seen started = bodyKey(d, " ");
   ASSERT_TRUE(d.app.sheets()->code().running());
-  EXPECT_TRUE(contains(started.region("detail"), "<b class=\"v2-code-el\" id=\"v2-code-el\">00:00</b>"));
+  EXPECT_TRUE(contains(started.region("detail"), "<b class=\"v2-code-el\" id=\"v2-code-el\">00:00</b> <span class=\"v2-code-pt\">4세 · 16 kg</span>"));
   EXPECT_TRUE(contains(started.region("detail"), "에피네프린 기록 없음 · 간격 3–5분"));
   EXPECT_TRUE(contains(started.region("detail"), "2분 주기 1번째 · 02:00 남음"));
   EXPECT_FALSE(started.effects("wakeLock").empty());
@@ -174,7 +174,7 @@ TEST(CodeClock, GivenDosesWithoutAClockAndOnePatientAtATime) {
   EXPECT_EQ(d.log().events.size(), 1u);
   // From any screen, the band brings back the log's own sheet.
   d.type("");
-  Seen back = press(d, "v2Codeband");
+  Seen back = d.click(R"([{"tag":"span","data":{}},{"tag":"div","id":"v2-codeband","data":{}}])");
   EXPECT_EQ(d.app.boxText(), "경련 4세 16kg");
   EXPECT_EQ(layer(back, "v2-codeband"), std::string());
   // Ending takes two presses of "지우고 닫기"; then the log is gone from the device.
@@ -202,7 +202,7 @@ TEST(CodeClock, RestoresWithinThirtyMinutesOfTheLastChange) {
     EXPECT_EQ(app.state().codeActive, restored);
     if (!restored) continue;
     // The clock counts from its real start, 39 minutes ago; the band leads back to it.
-    EXPECT_TRUE(contains(layer(first, "v2-codeband"), "<b>39:00</b>"));
+    EXPECT_TRUE(contains(layer(first, "v2-codeband"), "<b>39:00</b> <span>4세 · 16 kg · 기록 0</span>"));
     EXPECT_TRUE(contains(layer(first, "v2-codeband"), "코드로 ›"));
   }
 }

@@ -209,3 +209,29 @@ TEST(SheetPatientSession, ConfirmingOnTheSheetIsTheControllersConfirmation) {
 
 }  // namespace
 }  // namespace tivra::testing
+
+namespace tivra::testing {
+namespace {
+
+TEST(SheetLayout, TheOneScreenLayoutDrawsTheSheetInTheList) {
+  protocol::EnvFlags narrow;
+  narrow.width = 380;  // the desktop window
+  AppDriver d(narrow);
+  Seen s = d.type("경련 4세 16kg");
+  EXPECT_TRUE(contains(s.region("side"), "data-v2-sheet=\"seizure\""));
+  EXPECT_FALSE(s.region("detail"));
+  Seen home = d.type("");
+  EXPECT_TRUE(contains(home.region("detail"), "data-v2-block=\"pt\""));
+  EXPECT_TRUE(contains(home.region("side"), "응급 약물 카드"));
+  // Widening the window puts the sheet beside the list, and back.
+  d.type("경련 4세 16kg");
+  Seen wide = d.send(R"({"type":"resize","env":{"width":840}})");
+  EXPECT_TRUE(contains(wide.region("detail"), "data-v2-sheet=\"seizure\""));
+  EXPECT_TRUE(contains(wide.region("side"), "응급 약물 카드"));
+  Seen narrowAgain = d.send(R"({"type":"resize","env":{"width":380}})");
+  EXPECT_TRUE(contains(narrowAgain.region("side"), "data-v2-sheet=\"seizure\""));
+  EXPECT_FALSE(d.send(R"({"type":"resize","env":{"width":390}})").region("side"));  // same layout: nothing
+}
+
+}  // namespace
+}  // namespace tivra::testing

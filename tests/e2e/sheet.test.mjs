@@ -24,12 +24,16 @@ async function openWith(server, width, height, query) {
   const page = await browser.page();
   await page.setViewportSize({ width, height });
   await page.goto(`${server.url}/index.html`);
-  await page.waitForSelector('#app #side .nav-item', { state: 'attached' });  // the compact home hides the list
+  await ready(page);
   if (query === null) return page;
   await page.focus('#q');
   await page.keyboard.insertText(query);
   return page;
 }
+
+// The page has drawn its first screen: the list beside the home, or the home alone in one column.
+const ready = (page) => page.waitForFunction(() =>
+  [...document.querySelectorAll('#app #side .nav-item, #app .v2-home')].some((el) => el.offsetParent !== null));
 
 async function shots(page, name) {
   for (const [label, width, height] of SIZES) {
@@ -46,7 +50,7 @@ test('a seizure sheet in millilitres, its clock and log across a reload, and the
     await shots(page, 'sheet-home');
     await page.focus('#q');
     await page.keyboard.insertText('경련 4세 16kg');
-    await page.waitForSelector('#detail .v2-sheet[data-v2-sheet="seizure"]');
+    await page.waitForSelector('#app .v2-sheet[data-v2-sheet="seizure"]');
     const heroes = await page.$$eval('#detail .v2-line .v2-hero', (els) =>
       els.map((e) => `${e.querySelector('.n').textContent} ${e.querySelector('.u').textContent}`));
     assert.ok(heroes.length >= 4, heroes.join(', '));
@@ -68,14 +72,14 @@ test('a seizure sheet in millilitres, its clock and log across a reload, and the
 
     // A reload within 30 minutes keeps the log; the band leads back to the sheet.
     await page.reload();
-    await page.waitForSelector('#app #side .nav-item');
-    await page.waitForSelector('#v2-codeband [data-v2codeband], #v2-codeband button');
+    await ready(page);
+    await page.waitForSelector('#v2-codeband .go');
     const band = await page.$eval('#v2-codeband', (b) => b.textContent);
     assert.match(band, /4세 · 16 kg · 기록 1/);
     assert.match(band, /코드로 ›/);
     await shots(page, 'sheet-band');
-    await page.click('#v2-codeband button');
-    await page.waitForSelector('#detail .v2-sheet[data-v2-sheet="seizure"]');
+    await page.click('#v2-codeband');
+    await page.waitForSelector('#app .v2-sheet[data-v2-sheet="seizure"]');
     assert.equal(await page.inputValue('#q'), '경련 4세 16kg');
     await page.waitForFunction(() => [...document.querySelectorAll('#detail .v2-code-row')]
       .some((r) => r.textContent.includes('로라제팜 1.6 mg IV (0.8 mL)')));
@@ -101,11 +105,12 @@ test('a seizure sheet in millilitres, its clock and log across a reload, and the
 test('a line opens its row sheet outside the page and copies its preparation line', async () => {
   await withServer({}, async (server) => {
     const page = await openWith(server, 380, 640, '심정지 18kg');
-    await page.waitForSelector('#detail [data-v2-line="A1-01"]');
-    await page.click('#detail [data-v2-line="A1-01"] .v2-rule');
+    await page.waitForSelector('#app [data-v2-line="A1-01"]');
+    await page.click('#app [data-v2-line="A1-01"] .v2-rule');
     await page.waitForSelector('#v2-rs-layer #v2-rowsheet');
     await page.click('#v2-rowsheet [data-v2-rs-copy]');
     await page.waitForSelector('#v2-rowsheet .v2-rs-ok');
+    await page.waitForTimeout(300);  // the sheet has risen
     const copied = await page.evaluate(() => navigator.clipboard.readText());
     assert.equal(copied, '[18 kg 실측] 에피네프린 1 mg/mL 1 A → NS 9 mL 섞어 0.1 mg/mL → 1.8 mL IV/IO (0.18 mg) · 3–5분마다\n원액 1 mg/mL이면 0.18 mL');
     await page.screenshot({ path: path.join(ART, 'sheet-rowsheet-380x640.png') });

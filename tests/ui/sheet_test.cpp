@@ -140,7 +140,7 @@ TEST(RowSheet, BlockedLineCannotBeCopiedAndCopiedSaysSoOnlyWhenTold) {
   EXPECT_FALSE(has(h, "복사했습니다"));
   EXPECT_TRUE(has(rowSheetHtml(epi, 0, 1, {false, true}), "<span class=\"v2-rs-ok\" role=\"status\">복사했습니다</span>"));
   h = bigViewHtml(epi);
-  EXPECT_TRUE(has(h, "<p class=\"v2-big-n\">1.8 mL</p>"));
+  EXPECT_TRUE(has(h, "<p class=\"v2-big-n\"><span class=\"n\">1.8</span> <span class=\"u\">mL</span></p>"));
   EXPECT_TRUE(has(h, "<p class=\"v2-big-p\">에피네프린 0.1\xC2\xA0mg/mL</p>"));
   EXPECT_TRUE(has(h, "희석액 · 1 A + NS 9 mL"));
 }

@@ -282,7 +282,8 @@ void CodeHelper::finish() {
 // ---- Presses and keys ----------------------------------------------------------------------------
 
 bool CodeHelper::onClick(const P::Event& e, const CodeContext* ctx) {
-  if (e.closest("v2Codeband")) {
+  bool band = std::any_of(e.path.begin(), e.path.end(), [](const P::Node& n) { return n.id == ui::CODE_BAND_ID; });
+  if (band) {
     if (log_) host_.open(log_->q);
     return true;
   }

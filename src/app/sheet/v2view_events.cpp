@@ -336,7 +336,7 @@ void V2View::openRowSheet(int index) {
 
 void V2View::drawRowSheet() {
   if (rs_ < 0 || rs_ >= static_cast<int>(shown_.size())) return closeRowSheet();
-  std::string html = "<div class=\"v2-rs-back\" data-v2-rs-close></div>" +
+  std::string html = "<div class=\"v2-rs-back v2-rs-bg\" data-v2-rs-close></div>" +
                      ui::rowSheetHtml(shown_[rs_], rs_, static_cast<int>(shown_.size()), {rsMenu_, rsCopied_});
   host_.effect(P::layer(ROW_SHEET_LAYER, html));
 }

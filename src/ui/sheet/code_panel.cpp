@@ -14,9 +14,10 @@ std::string btn(const std::string& attr, const std::string& label, bool disabled
 }
 
 std::string bandHtml(const CodePanelView& v) {
-  return "<div class=\"v2-code-band" + std::string(v.rosc ? " rosc" : "") + "\"><span class=\"v2-code-dot\" aria-hidden=\"true\"></span>"
-         "<b class=\"v2-code-el\" id=\"" + CODE_ELAPSED_ID + "\">" + esc(v.elapsed) + "</b><span class=\"v2-code-pt\">" +
-         esc(v.patient) + "</span>" + btn("data-v2-code-end", "끝내기") + "</div>";
+  std::string rosc = v.rosc ? " rosc" : "";
+  return "<div class=\"v2-code-band" + rosc + "\"><span class=\"v2-code-dot" + rosc + "\" aria-hidden=\"true\"></span> "
+         "<b class=\"v2-code-el\" id=\"" + CODE_ELAPSED_ID + "\">" + esc(v.elapsed) + "</b> <span class=\"v2-code-pt\">" +
+         esc(v.patient) + "</span> " + btn("data-v2-code-end", "끝내기") + "</div>";
 }
 
 std::string logListHtml(const CodeLogView& log) {
@@ -82,9 +83,9 @@ std::string codeTopHtml(const CodePanelView& v) {
       h += "<button type=\"button\" class=\"v2-code-btn k-" + esc(b.kind) + std::string(b.done ? " done" : "") +
            "\" data-v2-code-btn=\"" + esc(b.kind) + "\"" + (b.disabled ? " disabled" : "") + (b.done ? " aria-disabled=\"true\"" : "") +
            "><b>" + esc(b.label) + "</b>";
-      if (!b.sub.empty()) h += "<span class=\"s\">" + esc(b.sub) + "</span>";
-      if (b.count > 0) h += "<span class=\"c\">" + std::to_string(b.count) + "</span>";
-      h += "<kbd>" + esc(b.key) + "</kbd></button>";
+      if (!b.sub.empty()) h += " <span class=\"s\">" + esc(b.sub) + "</span>";
+      if (b.count > 0) h += " <span class=\"c\">" + std::to_string(b.count) + "</span>";
+      h += " <kbd>" + esc(b.key) + "</kbd></button>";
     }
     h += std::string("</div><p class=\"v2-code-keys\">") + CODE_KEYS + "</p>";
     if (v.unknownNote) h += std::string("<p class=\"v2-code-note\">") + CODE_UNKNOWN_NOTE + "</p>";
@@ -104,11 +105,11 @@ std::string codeBottomHtml(const CodeLogView& log, const CodeEndView& end, bool 
 }
 
 std::string codeBandHtml(const std::optional<std::string>& elapsed, const std::string& patientAndCount, bool running, bool rosc) {
-  std::string h = "<button type=\"button\" class=\"v2-codeband-b" + std::string(rosc ? " rosc" : "") +
-                  "\" data-v2-codeband><span class=\"v2-code-dot" + std::string(running ? "" : " idle") +
-                  "\" aria-hidden=\"true\"></span>";
-  if (elapsed) h += "<b>" + esc(*elapsed) + "</b>";
-  return h + "<span>" + esc(patientAndCount) + "</span><span class=\"go\">" + (running ? "코드로 ›" : "기록으로 ›") + "</span></button>";
+  std::string dot = running ? (rosc ? " rosc" : "") : " idle";
+  std::string h = "<span class=\"v2-code-dot" + dot + "\" aria-hidden=\"true\"></span> ";
+  if (elapsed) h += "<b>" + esc(*elapsed) + "</b> ";
+  return h + "<span>" + esc(patientAndCount) + "</span> <span class=\"go\" role=\"link\">" +
+         (running ? "코드로 ›" : "기록으로 ›") + "</span>";
 }
 
 }  // namespace tivra::ui

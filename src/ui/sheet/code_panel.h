@@ -66,7 +66,8 @@ std::string codeBottomHtml(const CodeLogView& log, const CodeEndView& end, bool 
 std::string codeCycleHtml(double frac, const std::string& text);
 std::string codeEpiHtml(const std::string& text, const std::string& level);
 std::string codeMarksHtml(const std::vector<CodeMarkView>& marks);
-// The fixed band: clock (while running), "{patient} · 기록 {n}" and the way back.
+// The fixed band's content (the band is the layer CODE_BAND_ID, pressed anywhere): clock (while
+// running), "{patient} · 기록 {n}" and the way back.
 std::string codeBandHtml(const std::optional<std::string>& elapsed, const std::string& patientAndCount, bool running,
                          bool rosc);
 

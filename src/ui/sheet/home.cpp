@@ -56,8 +56,8 @@ std::string homeBlocksHtml(const HomeOptions& o) {
   for (const char* chip : HOME_CHIPS)
     h += std::string("<button type=\"button\" class=\"v2-chip\" data-v2-chip=\"") + chip + "\">" + chip + "</button>";
   h += "</section>";
-  h += std::string("<p class=\"v2-tagline\" data-v2-block=\"tagline\">") + TAGLINE + "<small>" + HOME_ABOUT_1 +
-       "</small><small>" + HOME_ABOUT_2 + "</small></p>";
+  h += std::string("<p class=\"v2-tagline\" data-v2-block=\"tagline\">") + TAGLINE + " <small>" + HOME_ABOUT_1 +
+       "</small> <small>" + HOME_ABOUT_2 + "</small></p>";
   return h;
 }
 

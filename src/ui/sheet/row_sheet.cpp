@@ -23,7 +23,7 @@ std::string rowSheetHtml(const PrepLine& l, int index, int total, const RowSheet
   std::string h = std::string("<div class=\"v2-rs\" id=\"") + ROW_SHEET_ID + "\" role=\"dialog\" aria-modal=\"true\" aria-label=\"" +
                   esc(l.item + " 준비 한 줄") + "\" data-v2-rs=\"" + esc(l.rowId) + "\">";
   h += "<div class=\"v2-rs-grab\" aria-hidden=\"true\"></div><div class=\"v2-rs-h\"><b>" + esc(l.item) +
-       "</b><span class=\"v2-rs-pos\">" + std::to_string(index + 1) + " / " + std::to_string(total) + "</span>" +
+       "</b> <span class=\"v2-rs-pos\">" + std::to_string(index + 1) + " / " + std::to_string(total) + "</span> " +
        "<button type=\"button\" class=\"v2-rs-more\" data-v2-rs-more aria-label=\"더 보기\">⋯</button>";
   h += std::string("<div class=\"v2-rs-menu\"") + (st.menuOpen ? "" : " hidden") +
        "><button type=\"button\" data-v2-rs-print>A4 인쇄</button></div></div>";
@@ -33,15 +33,17 @@ std::string rowSheetHtml(const PrepLine& l, int index, int total, const RowSheet
   h += "<p class=\"v2-src\">" + esc(std::string(l.status == "reviewed" ? "검토됨" : "검토 전") + " · 출처 " + sourceText(l)) + "</p>";
   std::string dis = blocked ? " disabled" : "";
   h += "<div class=\"v2-rs-btns\"><button type=\"button\" class=\"btn ghost\" data-v2-rs-big" + dis +
-       ">크게 보기</button><button type=\"button\" class=\"btn\" data-v2-rs-copy" + dis + ">복사</button>";
-  if (st.copied) h += "<span class=\"v2-rs-ok\" role=\"status\">복사했습니다</span>";
+       ">크게 보기</button> <button type=\"button\" class=\"btn\" data-v2-rs-copy" + dis + ">복사</button> ";
+  if (st.copied) h += "<span class=\"v2-rs-ok\" role=\"status\">복사했습니다</span> ";
   h += "<button type=\"button\" class=\"link\" data-v2-rs-odd>이상해요</button></div>";
   return h + "</div>";
 }
 
 std::string bigViewHtml(const PrepLine& l) {
   std::string h = "<div class=\"v2-big\" role=\"dialog\" aria-modal=\"true\" aria-label=\"크게 보기\" data-v2-big>";
-  if (l.hero) h += "<p class=\"v2-big-n\">" + esc(format::num(l.hero->n) + " " + format::unit(l.hero->unit)) + "</p>";
+  if (l.hero)
+    h += "<p class=\"v2-big-n\"><span class=\"n\">" + esc(format::num(l.hero->n)) + "</span> <span class=\"u\">" +
+         esc(format::unit(l.hero->unit)) + "</span></p>";
   const SheetProduct* p = prep_detail::lineProduct(l);
   bool amp = l.dilution && l.dilution->mode == "amp";
   if (p) {
