@@ -326,7 +326,10 @@ void App::render() {
   if (checkPatientExpiry()) return;
   renderSide();
   if (!(compact() && !blank(state_.query))) renderDetail();
-  else frame_.classes.push_back({"detail", {"v2w", false}});  // the list region shows the sheet now
+  else {  // the list region shows the sheet now; the hidden detail region is no sheet column
+    frame_.classes.push_back({"detail", {"v2w", false}});
+    frame_.classes.push_back({"detail", {"detail", true}});
+  }
   renderStatus();
   renderPbar();
   std::string screen = !blank(state_.query) ? "list" : state_.view ? "item" : "home";
