@@ -181,8 +181,16 @@ void App::onClick(const P::Event& e) {
     }
     return;
   }
+  if (e.closest("copyEmr")) {
+    copyAnswer("emr");
+    return;
+  }
   if (e.closest("copyRx")) {
-    copyCurrent();
+    copyAnswer("rx");
+    return;
+  }
+  if (e.closest("copyCare")) {
+    copyAnswer("care");
     return;
   }
   if (const P::Node* n = e.closest("days")) {
@@ -227,6 +235,18 @@ void App::onClick(const P::Event& e) {
     std::string sel = "#detail #src-" + *n->attr("srcRef");
     effect(P::scroll(sel, "center", true));
     effect(P::restartClass(sel, "flash"));
+    return;
+  }
+  if (const P::Node* n = e.closest("reg")) {
+    // A link, chip or product choice inside the row keeps its own action.
+    for (const P::Node& p : e.path) {
+      if (&p == n) break;
+      if (p.tag == "a" || p.hasClass("chip") || p.attr("pick") || p.attr("choose")) return;
+    }
+    const std::string& id = *n->attr("reg");
+    if (state_.drugReg == std::optional<std::string>(id) || id.empty()) state_.drugReg.reset();
+    else state_.drugReg = id;
+    render();
     return;
   }
   if (const P::Node* n = e.closest("themeSet")) {

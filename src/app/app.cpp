@@ -47,6 +47,7 @@ App::App(std::shared_ptr<const AppData> data, Env env, P::EnvFlags flags, Seams 
     v2view_ = std::make_unique<V2View>(*v2_, sheetHost(), env_, ptSession_);
     seams_.claims = [this](const std::string& q) { return v2view_->claims(q); };
   }
+  installScreens();
 }
 
 V2Host App::sheetHost() {

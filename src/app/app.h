@@ -26,8 +26,14 @@
 #include "lib/sheet/session.h"
 #include "lib/pipeline/setup.h"
 #include "lib/prefs/store.h"
+#include "lib/calc/renal_file.h"
+#include "lib/rx/integrity.h"
+#include "lib/rx/rx.h"
+#include "ui/answer.h"
 
 namespace tivra {
+
+struct ScreenCtx;
 
 struct View {
   std::string kind;  // card, set, drug, dict, supply, tool
@@ -126,6 +132,16 @@ class App {
   // The situation-sheet view, when the sheet data exist.
   V2View* sheets() { return v2view_.get(); }
 
+  // The prescription patient and the builder's callbacks as the screens use them.
+  RxPatient rxPatient() const;
+  RxContext rxCtx() const;
+  // The answer block last drawn (its fields), and the texts its copy buttons copy; none when the
+  // screen on display has no answer.
+  const std::optional<ui::Answer>& shownAnswer() const { return lastAnswer_; }
+  // The text of the message shown instead of an answer block ("" when none).
+  const std::string& shownMessage() const { return lastMessage_; }
+  std::optional<CopyAnswer> shownCopy() const;
+
  private:
   friend struct AppKeys;
   // Search and opening.
@@ -201,8 +217,14 @@ class App {
   // Queues the region's new HTML unless it is what was last sent; answers whether it was queued.
   bool region(const std::string& id, std::string html, const std::string& mode = "");
   void effect(protocol::Effect e) { frame_.effects.push_back(std::move(e)); }
-  std::optional<GraySlot> graySlot() const;
-  std::string grayLineHtml() const;
+  std::optional<GraySlot> graySlot(const std::optional<GraySlot>& extra = std::nullopt) const;
+  std::string grayLineHtml(const std::optional<GraySlot>& extra = std::nullopt) const;
+  // Screens of the controller's own: the drug screen fills the screen and answer seams.
+  void installScreens();
+  ScreenCtx screenCtx() const;
+  std::string drawDrug(const Drug& drug);
+  std::optional<CopyAnswer> answerOf(const View& v) const;
+  void copyAnswer(const std::string& which);
   std::string sideListHtml();
   std::string browseHtml() const;
   std::string noResultHtml() const;
@@ -269,6 +291,17 @@ class App {
   std::string lastQuery_;
   double lastSearchMs_ = 0;
   std::string lastViewKey_;
+
+  // The answer on screen: its prescription, the key of the screen that drew it, the copy text and
+  // the block's fields; the calculation steps shown at the top of "더 보기".
+  std::unique_ptr<RenalIndex> renalIndex_;
+  IntegrityPatterns integrity_;
+  std::optional<RxResult> lastRx_;
+  std::string lastRxKey_;
+  CopyAnswer lastCopy_;
+  std::optional<ui::Answer> lastAnswer_;
+  std::string lastMessage_;
+  std::vector<CalcStep> heroSteps_;
 
   std::string channel_ = "web";        // install channel, "web" until the host answers
   std::optional<std::string> hotkey_;  // the desktop hot key's id, once the host told it

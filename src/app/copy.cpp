@@ -17,6 +17,10 @@ const char* kCopiedHtml =
 
 bool App::copyGate(const std::string& text) {
   ConfirmCase c{state_.query, state_.fixed, {text}};
+  // Opening a screen empties the query; the unit typed is then that of the text the screen was
+  // opened with ("펜타닐 50 mg", Enter, Enter must still ask about an answer in mcg). A typo case
+  // keeps the empty query, so a corrected answer asks once more before its first copy.
+  if (c.fixed.empty() && blank(c.query) && openedText_) c.query = *openedText_;
   auto r = confirmGate_.pass(c);
   if (r.ok) return true;
   bool unit = r.kind == std::optional<std::string>("unit");
@@ -50,6 +54,21 @@ void App::onCopied(const P::Event& e) {
     clearPatient();
     if (flags_.desktop) effect(P::host("hideWindow", "[]", std::nullopt));
   }
+}
+
+void App::copyAnswer(const std::string& which) {
+  auto a = shownCopy();
+  if (!a) return;
+  if (which == "care") {
+    if (!a->care.empty())
+      copyText(a->care, "보호자 복약 안내를 복사했습니다 — 문자·카톡에 붙여넣으세요", "#detail [data-copy-care]", After::None);
+    return;
+  }
+  bool emr = which == "emr";
+  const std::string& text = emr ? a->emr : a->text;
+  if (text.empty() || !copyGate(text)) return;
+  copyText(text, emr ? "EMR 형식으로 복사했습니다 — 약마다 한 줄" : "처방 문구를 복사했습니다 — EMR에 붙여넣으세요",
+           emr ? "#detail [data-copy-emr]" : "#detail [data-copy-rx]", After::None);
 }
 
 void App::flashGray() { effect(P::restartClass(".gray-line", "flash")); }

@@ -43,6 +43,13 @@ std::string App::screenTitle(const View& v) const {
 }
 
 void App::renderDetail() {
+  // The answer on screen is the one this drawing makes (none for a screen without one).
+  lastRx_.reset();
+  lastAnswer_.reset();
+  lastMessage_.clear();
+  lastCopy_ = {};
+  lastRxKey_.clear();
+  heroSteps_.clear();
   bool wide = v2Wide();
   frame_.classes.push_back({"detail", {"v2w", wide}});
   frame_.classes.push_back({"detail", {"detail", !wide}});

@@ -198,13 +198,7 @@ void App::onEscape(const P::Event& e) {
   effect(P::host("hideWindow", "[]", std::nullopt));
 }
 
-void App::copyCurrent() {
-  if (!state_.view) return;
-  auto a = seams_.answer(*state_.view);
-  if (!a) return;
-  if (!copyGate(a->text)) return;
-  copyText(a->text, "처방 문구를 복사했습니다 — EMR에 붙여넣으세요", "#detail [data-copy-rx]", After::None);
-}
+void App::copyCurrent() { copyAnswer("rx"); }
 
 void App::ctrlEnter() {
   std::optional<CopyAnswer> a;

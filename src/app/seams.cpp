@@ -1,6 +1,8 @@
 // The neutral defaults of the controller's seams.
 #include "app/seams.h"
 
+#include "ui/html.h"
+
 namespace tivra {
 
 Seams defaultSeams() {
@@ -19,6 +21,24 @@ Seams defaultSeams() {
   s.setPreview = [](const Hit&) { return std::optional<std::string>(); };
   s.screenHtml = [](const View&) { return std::optional<std::string>(); };
   s.answer = [](const View&) { return std::optional<CopyAnswer>(); };
+  s.safety.pregnancy = [](const Drug&) { return PregFact{}; };
+  s.safety.lactation = [](const Drug&) { return LactFact{}; };
+  s.safety.durTags = [](const Drug&, std::optional<double>) { return std::string(); };
+  s.safety.durPanel = [](const Drug&, const Product*, std::optional<double>) { return std::string(); };
+  s.safety.recallBadge = [](const Product&) { return std::string(); };
+  s.safety.recallFacts = [](const Product&) { return std::string(); };
+  s.safety.supplyLine = [](const Drug&) { return std::string(); };
+  // The product shown, by name, until it can be chosen here.
+  s.products.chip = [](const Drug&, const Product& p) {
+    return "<span class=\"pchip\"><b>" + ui::esc(productDisplayName(p)) + "</b></span>";
+  };
+  s.products.brandRow = [](const Drug&, const Product&) { return std::string(); };
+  s.products.prodMl = [](const Drug&, const RxLine&) { return std::string(); };
+  s.products.sameRow = [](const Drug&, const RxLine&) { return std::string(); };
+  s.infusion = [](const Drug&) { return std::string(); };
+  s.reportLine = [](const std::string&) { return std::string(); };
+  s.aiBox = [](const std::string&) { return std::string(); };
+  s.shareLink = [](const View&) { return std::optional<std::string>(); };
   return s;
 }
 

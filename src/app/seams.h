@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "lib/data/records.h"
+#include "lib/rx/rx.h"
 #include "lib/search/hit.h"
 
 namespace tivra {
@@ -21,9 +23,47 @@ struct EnterState {
   std::optional<std::string> openedText;
 };
 
-// The answer on screen that the copy buttons and the copy keys copy.
+// The answer on screen: what the copy buttons and the copy keys copy, each text from the screen that
+// shows it (empty when the screen has none).
 struct CopyAnswer {
-  std::string text;  // the prescription line
+  std::string text;  // the prescription line ("복사", Enter copy, Ctrl+Enter)
+  std::string emr;   // the chart text ("EMR 처방명")
+  std::string care;  // the caregiver leaflet ("보호자 안내")
+};
+
+// What the drug-utilisation data says about a drug in pregnancy: nothing is known without the data
+// (no file, or no entry for the drug), which screens must say as missing data, never as "not tagged".
+struct PregFact {
+  bool data = false;    // the data covers this drug
+  bool tagged = false;  // it carries the pregnancy contraindication
+  std::vector<std::string> texts;
+};
+// The lactation level of a drug's licensed label; nothing is known without the data.
+struct LactFact {
+  bool data = false;
+  std::string level = "none";  // contra, caution, transfer, info, none
+  std::vector<std::string> sentences;
+  std::string fromName;  // the product whose label the sentences come from
+};
+
+// The safety facts and product pieces that the drug and set screens show beside a product; each is
+// empty (or no data) until the feature that reads its data file exists.
+struct SafetySeams {
+  std::function<PregFact(const Drug&)> pregnancy;
+  std::function<LactFact(const Drug&)> lactation;
+  // HTML: the DUR tag row of a drug for an age, the DUR panel with the shown product.
+  std::function<std::string(const Drug&, std::optional<double> ageMonths)> durTags;
+  std::function<std::string(const Drug&, const Product*, std::optional<double> ageMonths)> durPanel;
+  // HTML: the recall badge and the recall lines of a product.
+  std::function<std::string(const Product&)> recallBadge, recallFacts;
+  // HTML: the domestic supply line of a drug.
+  std::function<std::string(const Drug&)> supplyLine;
+};
+// Product choice pieces: the chip that shows (and later chooses) the product, the brand row, the
+// per-product millilitre block and the same-amount brand row of an answer line.
+struct ProductSeams {
+  std::function<std::string(const Drug&, const Product&)> chip, brandRow;
+  std::function<std::string(const Drug&, const RxLine&)> prodMl, sameRow;
 };
 
 struct Seams {
@@ -44,6 +84,16 @@ struct Seams {
   std::function<std::optional<std::string>(const View& view)> screenHtml;
   // The answer of the open screen (none: nothing to copy).
   std::function<std::optional<CopyAnswer>(const View& view)> answer;
+  SafetySeams safety;
+  ProductSeams products;
+  // HTML: the infusion calculator of a drug with infusion units; the content-report line and the AI
+  // box under a screen ("drug:<id>"); the report link of the meta line.
+  std::function<std::string(const Drug&)> infusion;
+  std::function<std::string(const std::string& screenKey)> reportLine, aiBox;
+  // The review-policy page the evidence lines link to (empty: no link); the share link of a screen
+  // (none: no "링크" button).
+  std::string reviewUrl;
+  std::function<std::optional<std::string>(const View& view)> shareLink;
 };
 
 // The defaults: the Enter rule as the keyboard shortcuts state it, and "nothing" for every other seam.

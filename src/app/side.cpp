@@ -52,12 +52,13 @@ std::string cardNumTitle(const Card& c) {
 }
 }  // namespace
 
-std::optional<GraySlot> App::graySlot() const {
+std::optional<GraySlot> App::graySlot(const std::optional<GraySlot>& extra) const {
   std::vector<std::optional<GraySlot>> c;
   c.push_back(typoGray(state_.fixed));
   c.push_back(unitPending_);
   bool typed = !blank(state_.query);
   if (typed && state_.block) c.push_back(GraySlot{2, "need", "필수 칸: " + blockFixText(*state_.block)});
+  c.push_back(extra);
   if (typed && !state_.tie.empty()) {
     if (!state_.purposeChoices.empty()) {
       c.push_back(GraySlot{3, "tie", "목적 선택 ⇥ " + joinTexts(state_.purposeChoices, " · ") + " — Tab 으로 고름"});
@@ -70,8 +71,8 @@ std::optional<GraySlot> App::graySlot() const {
   return pickGray(c);
 }
 
-std::string App::grayLineHtml() const {
-  auto g = graySlot();
+std::string App::grayLineHtml(const std::optional<GraySlot>& extra) const {
+  auto g = graySlot(extra);
   if (!g) return {};
   return "<div class=\"gray-line\" data-gray=\"" + esc(g->kind) + "\">" + esc(g->text) + "</div>";
 }

@@ -11,6 +11,7 @@
 #include "lib/label/table.h"
 #include "lib/pick/choose.h"
 #include "lib/rx/build.h"
+#include "lib/rx/context.h"
 #include "lib/rx/caregiver.h"
 #include "lib/rx/emr.h"
 #include "lib/rx/line.h"
@@ -61,32 +62,7 @@ const RxData& rxData(Context& ctx) {
   return data;
 }
 
-RxContext contextOf(const RxData& data) {
-  RxContext ctx;
-  ctx.pick = [](const Drug& drug, const Regimen& r, const RxPatient& p, const Product* like) {
-    AutoPickOptions o;
-    o.regimen = &r;
-    o.patient = &p;
-    o.like = like;
-    return autoPickProduct(drug, o);
-  };
-  renalContext(ctx, data.renal.get());
-  ctx.integrity = &data.integrity;
-  if (auto labels = data.labels) {
-    ctx.tables = [labels](const Drug& drug, const Product* product) {
-      std::vector<LabelTable> out;
-      if (!product) return out;
-      const LabelProduct* lp = labels->bySeqId(product->item_seq);
-      if (!lp) lp = labels->byName(drug.id, product->name);
-      if (!lp) return out;
-      for (const auto& b : labels->blocks(lp->ud))
-        if (b.t == "table") out.push_back(b.rows);
-      return out;
-    };
-    ctx.matchRow = [](const LabelTable& rows, const TablePatient& p) { return matchRow(rows, p); };
-  }
-  return ctx;
-}
+RxContext contextOf(const RxData& data) { return rxContextOf(data.renal.get(), &data.integrity, data.labels); }
 
 Verb rxVerb("rx", [](Context& ctx, const rapidjson::Value& arg) {
   if (!arg.IsObject()) throw std::runtime_error("rx expects {\"drug\" or \"set\", \"patient\", \"days\"}");

@@ -2,8 +2,32 @@
 #include "ui/html.h"
 
 #include <cctype>
+#include <cstring>
+#include <utility>
 
 namespace tivra::ui {
+
+std::string textOf(std::string_view html) {
+  std::string out;
+  bool inTag = false;
+  for (char c : html) {
+    if (c == '<') inTag = true;
+    else if (c == '>') inTag = false;
+    else if (!inTag) out += c;
+  }
+  for (auto [from, to] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}})
+    for (size_t at = out.find(from); at != std::string::npos; at = out.find(from, at + 1)) out.replace(at, std::strlen(from), to);
+  return out;
+}
+
+std::string nl2br(std::string_view escaped) {
+  std::string out;
+  for (char c : escaped) {
+    if (c == '\n') out += "<br>";
+    else if (c != '\r') out += c;
+  }
+  return out;
+}
 
 namespace {
 constexpr std::string_view kNbsp = "\xC2\xA0";

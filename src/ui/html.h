@@ -14,6 +14,10 @@ namespace tivra::ui {
 // Text to HTML text: & < > " ' become entities.
 std::string esc(std::string_view s);
 inline std::string escOpt(const std::optional<std::string>& s) { return s ? esc(*s) : std::string(); }
+// The text of an HTML fragment: tags dropped, the five entities of esc decoded.
+std::string textOf(std::string_view html);
+// Escaped text with its line breaks made visible ("\n" -> "<br>").
+std::string nl2br(std::string_view escaped);
 
 // A digit, one space and a unit get a no-break space; a digit, an en dash and a digit get word
 // joiners around the dash. Tags, text areas and table cells marked data-nb-skip pass unchanged.

@@ -336,6 +336,7 @@ TEST(AppCopy, CtrlEnterCopiesClearsThePatientAndHides) {
   }
   // Without an answer nothing happens and the patient stays.
   AppDriver none;
+  none.app.seams().answer = [](const View&) { return std::optional<CopyAnswer>(); };
   none.enter("모르핀 70kg");
   EXPECT_FALSE(none.key("Enter", "ctrl").copyText());
   EXPECT_EQ(none.app.patient().weightKg, 70);
