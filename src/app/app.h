@@ -141,6 +141,8 @@ class App {
   // The text of the message shown instead of an answer block ("" when none).
   const std::string& shownMessage() const { return lastMessage_; }
   std::optional<CopyAnswer> shownCopy() const;
+  // The prescription whose answer is on screen.
+  const std::optional<RxResult>& shownRx() const { return lastRx_; }
 
  private:
   friend struct AppKeys;

@@ -11,6 +11,7 @@
 #include "lib/pick/pname.h"
 #include "lib/rx/build.h"
 #include "lib/rx/line.h"
+#include "lib/rx/route.h"
 #include "lib/rx/texts.h"
 #include "lib/rx/words.h"
 #include "lib/sheet/epi.h"
@@ -68,7 +69,8 @@ std::optional<ui::Section> omittedSection(const std::vector<RxOmitted>& om) {
 std::string srcLinksOf(const ScreenCtx& c, const std::vector<std::string>& ids) { return ui::supLinks(ids, c.srcOrder); }
 
 std::string nameHtml(const ScreenCtx& c, const RxLine& l, const std::optional<RxNoLiquid>& nl) {
-  if (nl) return "<b>" + esc(nl->name) + "</b>" + (l.route.empty() ? "" : " · " + esc(l.route));
+  std::string route = lineRoute(l);  // the route of the product given, not every route of the drug
+  if (nl) return "<b>" + esc(nl->name) + "</b>" + (route.empty() ? "" : " · " + esc(route));
   std::string shortName = pshort(c, l);
   std::string h = "<b>" + esc(shortName) + "</b>";
   if (l.strength) {
@@ -78,7 +80,7 @@ std::string nameHtml(const ScreenCtx& c, const RxLine& l, const std::optional<Rx
     std::string two = u16Slice(firstWord, 0, 2);
     if (!contains(shortName, two)) h += " · " + esc(l.drug);
   }
-  if (!l.route.empty()) h += " · " + esc(l.route);
+  if (!route.empty()) h += " · " + esc(route);
   return h;
 }
 
@@ -260,6 +262,8 @@ AnswerPieces answerPieces(const ScreenCtx& c, const RxResult& r, const std::stri
   std::vector<AmountPiece> pieces = amountPieces(l.amount);
   ui::Answer a;
   a.amount = nl ? nl->amount : pieces.front().big;
+  // An amount stated per dose ("1회 2포") shows the amount large, never the "1" of "1회".
+  if (startsWith(a.amount, "1회 ")) a.amount = a.amount.substr(std::string("1회 ").size());
   a.name = nameHtml(c, l, nl);
   std::vector<std::string> how;
   if (pieces.size() > 1) how.push_back(l.amount);

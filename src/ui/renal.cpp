@@ -203,8 +203,10 @@ std::string renalBadgeHtml(const std::optional<RenalResult>& r, const SrcLinks& 
   if (r->need && !sexBadge) return {};
   std::string label = "신기능 " + (r->crclRange ? sexRangeText(*r->crclRange) : valueText(*r));
   if (r->substituted) label += " (eGFR로 대신 판단)";
-  if (r->badge)
-    return "<div class=\"ans-top\">" + esc(label) + " · 지침 " + links(r->badge->sources) + " " + esc(r->badge->text) + "</div>";
+  if (r->badge) {
+    std::string src = links(r->badge->sources);
+    return "<div class=\"ans-top\">" + esc(label) + " · 지침 " + (src.empty() ? "" : src + " ") + esc(r->badge->text) + "</div>";
+  }
   if (fixed) return "<div class=\"ans-top warn-t\">" + esc(label) + " · 신기능 저하 — 감량 근거 확인 필요</div>";
   return {};
 }

@@ -93,7 +93,9 @@ class AppDriver {
   Seen send(const std::string& eventJson) {
     auto e = protocol::readEvent(withBox(eventJson));
     EXPECT_TRUE(e) << eventJson;
-    return Seen(app.handle(*e));
+    Seen s(app.handle(*e));
+    if (auto d = s.region("detail")) detail = *d;
+    return s;
   }
   // Types the text whole (one input event) and presses Enter in the box.
   Seen enter(const std::string& text) {
@@ -104,6 +106,7 @@ class AppDriver {
   MemoryEnv mem;
   App app;
   std::string box;
+  std::string detail;  // the detail region as last drawn
 
  private:
   std::string withBox(const std::string& e) { return e.substr(0, e.size() - 1) + ",\"box\":" + json::quote(box) + "}"; }

@@ -45,7 +45,8 @@ struct CiteRules {
   JsRegex org = JsRegex::literal("^(" + orgs + ")(?![A-Za-z])(?:\\s*[/·\\-–]\\s*(?:" + orgs +
                                  ")(?![A-Za-z]))*(?:\\s(?:NG|CG|CO|VII|[A-Z][a-z]+)\\d*)?(?:\\s*\\d{1,3}(?!\\d))?(\\s*" + kYear +
                                  ")?(?:\\s*포켓가이드\\s*" + kYear + ")?" + kTail);
-  JsRegex author = JsRegex::literal("^[A-Za-zé][A-Za-zé&.'\\- ]*\\s" + kYear + kTail);
+  // Also as HTML text: "&" and "'" may stand escaped.
+  JsRegex author = JsRegex::literal("^[A-Za-zé](?:[A-Za-zé.'\\- ]|&(?:amp;)?|&#39;)*\\s" + kYear + kTail);
   JsRegex korean = JsRegex::literal("^(?:합의|유럽|중국 합의|국내 지침)\\s" + kYear + kTail);
   JsRegex group = JsRegex::literal("(\\s*)\\(([^()<>]*)\\)", "g");
   JsRegex segSep = JsRegex::literal("(\\s*[,·]\\s*)");
