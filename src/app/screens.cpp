@@ -10,7 +10,6 @@
 #include "app/screen_ctx.h"
 #include "lib/calc/patient.h"
 #include "lib/patient/patient.h"
-#include "lib/pick/choose.h"
 #include "lib/rx/context.h"
 
 namespace tivra {
@@ -66,12 +65,7 @@ ScreenCtx App::screenCtx() const {
   c.entered = patientInput();
   c.hasAgeOrWeight = hasPtNow();
   c.rxc = rxCtx();
-  c.pick = [](const Drug& drug, const Regimen* r, const RxPatient& p) {
-    AutoPickOptions o;
-    o.regimen = r;
-    o.patient = &p;
-    return autoPickProduct(drug, o);
-  };
+  c.pick = [](const Drug& drug, const Regimen* r, const RxPatient& p) { return autoPick(drug, r, p); };
   c.pregnant = state_.pregnant.value_or(false);
   c.lactating = state_.lactating.value_or(false);
   c.gestWeeks = state_.gestWeeks;

@@ -4,7 +4,6 @@
 
 #include "app/screen_ctx.h"
 #include "app_fixture.h"
-#include "lib/pick/choose.h"
 #include "lib/rx/context.h"
 #include "ui/html.h"
 
@@ -15,12 +14,7 @@ struct ScreenFixture {
   ScreenCtx ctx{*sampleData(), seams};
   ScreenFixture() {
     ctx.rxc = rxContextOf(nullptr, nullptr, nullptr);
-    ctx.pick = [](const Drug& d, const Regimen* r, const RxPatient& p) {
-      AutoPickOptions o;
-      o.regimen = r;
-      o.patient = &p;
-      return autoPickProduct(d, o);
-    };
+    ctx.pick = [](const Drug& d, const Regimen* r, const RxPatient& p) { return autoPick(d, r, p); };
     ctx.grayLine = [](const std::optional<GraySlot>& g) {
       return g ? "<div class=\"gray-line\" data-gray=\"" + g->kind + "\">" + ui::esc(g->text) + "</div>" : std::string();
     };

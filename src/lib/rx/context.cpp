@@ -7,15 +7,17 @@
 
 namespace tivra {
 
+const Product* autoPick(const Drug& drug, const Regimen* regimen, const RxPatient& patient, const Product* like) {
+  AutoPickOptions o;
+  o.regimen = regimen;
+  o.patient = &patient;
+  o.like = like;
+  return autoPickProduct(drug, o);
+}
+
 RxContext rxContextOf(const RenalIndex* renal, const IntegrityPatterns* integrity, std::shared_ptr<const Labels> labels) {
   RxContext ctx;
-  ctx.pick = [](const Drug& drug, const Regimen& r, const RxPatient& p, const Product* like) {
-    AutoPickOptions o;
-    o.regimen = &r;
-    o.patient = &p;
-    o.like = like;
-    return autoPickProduct(drug, o);
-  };
+  ctx.pick = [](const Drug& drug, const Regimen& r, const RxPatient& p, const Product* like) { return autoPick(drug, &r, p, like); };
   renalContext(ctx, renal);
   ctx.integrity = integrity;
   if (labels) {

@@ -10,6 +10,9 @@
 
 namespace tivra {
 
+// The automatic product choice for a drug, a regimen (none: the drug's default) and a patient.
+const Product* autoPick(const Drug& drug, const Regimen* regimen, const RxPatient& patient, const Product* like = nullptr);
+
 // Any of the three may be absent; the callbacks keep the labels alive.
 RxContext rxContextOf(const RenalIndex* renal, const IntegrityPatterns* integrity, std::shared_ptr<const Labels> labels);
 

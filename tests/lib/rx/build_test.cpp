@@ -8,6 +8,7 @@
 #include "lib/data/appdata.h"
 #include "lib/pick/choose.h"
 #include "lib/rx/build.h"
+#include "lib/rx/context.h"
 #include "lib/rx/emr.h"
 #include "lib/rx/texts.h"
 #include "rx_fixture.h"
@@ -38,18 +39,7 @@ const RenalIndex& renalIndex() {
   return index;
 }
 // The application's context over the sample data: the default product and the kidney rules.
-RxContext appContext() {
-  RxContext ctx;
-  ctx.pick = [](const Drug& drug, const Regimen& r, const RxPatient& p, const Product* like) {
-    AutoPickOptions o;
-    o.regimen = &r;
-    o.patient = &p;
-    o.like = like;
-    return autoPickProduct(drug, o);
-  };
-  renalContext(ctx, &renalIndex());
-  return ctx;
-}
+RxContext appContext() { return rxContextOf(&renalIndex(), nullptr, nullptr); }
 const Set& set(const string& id) {
   for (const auto& s : sample().sets)
     if (s.id == id) return s;
