@@ -222,7 +222,11 @@ void App::onClick(const P::Event& e) {
     return;
   }
   if (const P::Node* n = e.closest("toc")) {
-    effect(P::scroll("#detail #sec-" + *n->attr("toc"), "start"));
+    gotoSection(*n->attr("toc"));
+    return;
+  }
+  if (const P::Node* n = e.closest("outline")) {
+    gotoSection(*n->attr("outline"));
     return;
   }
   if (e.closest("sideList")) {
@@ -232,9 +236,7 @@ void App::onClick(const P::Event& e) {
   }
   if (const P::Node* n = e.closest("srcRef")) {
     frame_.prevent = true;
-    std::string sel = "#detail #src-" + *n->attr("srcRef");
-    effect(P::scroll(sel, "center", true));
-    effect(P::restartClass(sel, "flash"));
+    gotoSource(*n->attr("srcRef"));
     return;
   }
   if (const P::Node* n = e.closest("reg")) {
@@ -309,7 +311,9 @@ void App::onToggle(const P::Event& e) {
   for (const P::Node& n : e.path) inDetail = inDetail || n.id == "detail";
   const std::string* key = t->attr("key");
   std::string k = key ? *key : t->id;
-  if (!inDetail || k.empty()) return;
+  if (!inDetail) return;
+  if (e.open) fitTables();  // a table shown by the fold is fitted now
+  if (k.empty()) return;
   if (e.open) openSecs_.insert(k);
   else openSecs_.erase(k);
 }

@@ -407,8 +407,11 @@ P::Frame App::handle(const P::Event& e) {
   else if (e.type == "timer") onTimer(e.name);
   else if (e.type == "host") onHost(e);
   else if (e.type == "measured") onMeasured(e);
+  else if (e.type == "positions") onPositions(e);
+  else if (e.type == "scroll") tocSpy();
   else if (e.type == "resize") {
     if (compact() != wasCompact) render();  // the other layout: list and screen apart or together
+    fitTables();
   } else if (e.type == "blur") {
     if (v2view_) v2view_->onBlur(e);
   } else if (e.type == "swipe") {

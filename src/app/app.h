@@ -221,6 +221,15 @@ class App {
   void effect(protocol::Effect e) { frame_.effects.push_back(std::move(e)); }
   std::optional<GraySlot> graySlot(const std::optional<GraySlot>& extra = std::nullopt) const;
   std::string grayLineHtml(const std::optional<GraySlot>& extra = std::nullopt) const;
+  // Document navigation and fitting, carried out by the page: going to a section or a source, the
+  // index's current section, the sticky offset and the tables fitted to their width.
+  void gotoSection(const std::string& id);
+  void gotoSource(const std::string& id);
+  void markToc(const std::string& id);
+  void wireToc();
+  void tocSpy();
+  void fitTables();
+  void onPositions(const protocol::Event& e);
   // Screens of the controller's own: the drug screen fills the screen and answer seams.
   void installScreens();
   ScreenCtx screenCtx() const;
@@ -302,6 +311,7 @@ class App {
   std::string lastRxKey_;
   CopyAnswer lastCopy_;
   std::optional<ui::Answer> lastAnswer_;
+  bool docToc_ = false;  // the open document has a table of contents
   std::string lastMessage_;
   std::vector<CalcStep> heroSteps_;
 

@@ -50,6 +50,7 @@ void App::renderDetail() {
   lastCopy_ = {};
   lastRxKey_.clear();
   heroSteps_.clear();
+  docToc_ = false;
   bool wide = v2Wide();
   frame_.classes.push_back({"detail", {"v2w", wide}});
   frame_.classes.push_back({"detail", {"detail", !wide}});
@@ -99,7 +100,10 @@ void App::renderDetail() {
            esc(appfmt::kindLabel(cur->kind)) + "</span></div></div></article>";
   }
   if (weightRed()) html = ui::legacyRedBarHtml(resolvedPatient()) + html;
+  docToc_ = html.find("<nav class=\"toc\"") != std::string::npos;
   region("detail", cur->kind == "supply" ? html : ui::nbUnits(html), liveVitals_ ? "patch" : "");
+  fitTables();
+  wireToc();
 }
 
 std::string App::homeHtml() {

@@ -85,6 +85,35 @@ Effect global(std::string_view name, double value) {
   return {obj("global", field("name", name) + ",\"value\":" + json::number(value))};
 }
 
+namespace {
+std::string texts(const std::vector<std::string>& v) {
+  std::string out = "[";
+  for (size_t i = 0; i < v.size(); ++i) out += (i ? "," : "") + json::quote(v[i]);
+  return out + "]";
+}
+std::string optText(std::optional<std::string_view> t) { return t ? json::quote(*t) : std::string("null"); }
+}  // namespace
+
+Effect gotoSection(std::string_view selector, std::optional<std::string_view> under, double gap, bool openFirst) {
+  return {obj("gotoSection", field("sel", selector) + ",\"under\":" + optText(under) + ",\"gap\":" + json::number(gap) +
+                                 ",\"openFirst\":" + boolText(openFirst))};
+}
+Effect reveal(std::string_view selector, std::string_view block, bool smooth) {
+  return {obj("reveal", field("sel", selector) + "," + field("block", block) + ",\"smooth\":" + boolText(smooth))};
+}
+Effect mark(std::string_view selector, const std::vector<std::string>& keys, std::string_view value, std::string_view cls) {
+  return {obj("mark", field("sel", selector) + ",\"keys\":" + texts(keys) + "," + field("value", value) + "," + field("cls", cls))};
+}
+Effect fit(std::string_view selector, std::string_view cls, bool always) {
+  return {obj("fit", field("sel", selector) + "," + field("cls", cls) + ",\"always\":" + boolText(always))};
+}
+Effect stickyTop(std::string_view selector, const std::vector<std::string>& from, std::string_view prop) {
+  return {obj("stickyTop", field("sel", selector) + ",\"from\":" + texts(from) + "," + field("prop", prop))};
+}
+Effect positions(std::string_view what, std::string_view selector, std::optional<std::string_view> edge) {
+  return {obj("positions", field("what", what) + "," + field("sel", selector) + ",\"edge\":" + optText(edge))};
+}
+
 std::string write(const Frame& frame) {
   std::string out = "{\"prevent\":";
   out += boolText(frame.prevent);
@@ -156,6 +185,11 @@ std::optional<Event> readEvent(std::string_view text) {
   e.key = json::str(d, "key").value_or("");
   e.code = json::str(d, "code").value_or("");
   e.dx = json::num(d, "dx").value_or(0);
+  if (const auto* items = json::get(d, "items"); items && items->IsArray())
+    for (const auto& it : items->GetArray())
+      if (it.IsObject())
+        if (auto top = json::num(it, "top")) e.items.emplace_back(json::str(it, "id").value_or(""), *top);
+  e.edge = json::num(d, "edge");
   e.keyCode = static_cast<int>(json::integer(d, "keyCode").value_or(0));
   e.ctrl = json::isTrue(d, "ctrl");
   e.shift = json::isTrue(d, "shift");
@@ -166,7 +200,7 @@ std::optional<Event> readEvent(std::string_view text) {
   e.checked = json::isTrue(d, "checked");
   e.open = json::isTrue(d, "open");
   e.selection = json::str(d, "selection").value_or("");
-  bool what = e.type == "focus" || e.type == "measured";
+  bool what = e.type == "focus" || e.type == "measured" || e.type == "positions";
   e.name = json::str(d, what ? "what" : "name").value_or("");
   e.overflow = json::isTrue(d, "overflow");
   e.req = static_cast<long>(json::integer(d, "req").value_or(0));

@@ -44,7 +44,11 @@ namespace tivra::protocol {
 //   {"type":"swipe","dx":N}                     a touch inside a layer moved N pixels sideways (path:
 //                                               where it started, up to the layer)
 //   {"type":"printed","req":N,"ok":B}           the outcome of a "print" effect with a req
-//   {"type":"resize"}                           the window changed size (env carries the new width)
+//   {"type":"resize"}                           the window changed size (env carries the new width);
+//                                               at most one per animation frame
+//   {"type":"scroll"}                           the page scrolled (any scroller); at most one per frame
+//   {"type":"positions","what":W,"items":[{"id":ID,"top":N}],"edge":N|null}  the answer of a
+//                                               "positions" effect (tops and edge in view pixels)
 //   Clicks inside a layer (below) arrive as "click" events whose path ends at the layer's element.
 //
 // ---- Frames: core -> shell, the answer to every event ---------------------------------------
@@ -90,6 +94,20 @@ namespace tivra::protocol {
 //     {"kind":"host","op":OP,"args":[...],"req":N|null}  call the host bridge export OP; with a
 //                                           req, its answer comes back as event "host"
 //     {"kind":"global","name":N,"value":V}  set the page global N (window[N]) to the JSON value V
+//     {"kind":"gotoSection","sel":S,"under":U|null,"gap":N,"openFirst":B}  open every closed fold
+//                                           around S (and S itself), with openFirst also its first
+//                                           closed fold, then scroll S to N pixels under the bottom of
+//                                           U (else the top of the view) in at most two passes
+//     {"kind":"reveal","sel":S,"block":B,"smooth":B}  open the folds around S and scroll it into view
+//     {"kind":"mark","sel":S,"keys":[K...],"value":V,"cls":C}  every match of S gets class C exactly
+//                                           when one of its data attributes K equals V
+//     {"kind":"fit","sel":S,"cls":C,"always":B}  every match of S gets class C always, or (not
+//                                           always) exactly when its parent scrolls sideways by more
+//                                           than one pixel; a match that is not shown is left alone
+//     {"kind":"stickyTop","sel":S,"from":[S...],"prop":P}  style property P of S: the height of the
+//                                           first element of `from` that is sticky, else 0 (pixels)
+//     {"kind":"positions","what":W,"sel":S,"edge":E|null}  answers event "positions" with the id and
+//                                           top of every match of S and the bottom of E
 //
 // Fields marked in the markup for the shell: data-report-blur (send "blur" when the field loses the
 // focus), data-select-focus (select the field's text when it gets the focus), data-keep-focus (a
@@ -137,6 +155,12 @@ Effect wakeLock(bool on);
 Effect layer(std::string_view id, std::optional<std::string_view> html);
 Effect host(std::string_view op, std::string_view argsJson, std::optional<long> req);
 Effect measure(std::string_view what, std::string_view selector);
+Effect gotoSection(std::string_view selector, std::optional<std::string_view> under, double gap, bool openFirst);
+Effect reveal(std::string_view selector, std::string_view block, bool smooth);
+Effect mark(std::string_view selector, const std::vector<std::string>& keys, std::string_view value, std::string_view cls);
+Effect fit(std::string_view selector, std::string_view cls, bool always);
+Effect stickyTop(std::string_view selector, const std::vector<std::string>& from, std::string_view prop);
+Effect positions(std::string_view what, std::string_view selector, std::optional<std::string_view> edge);
 Effect global(std::string_view name, double value);
 
 // The frame as JSON text.
@@ -182,6 +206,9 @@ struct Event {
   bool overflow = false;
   // swipe
   double dx = 0;
+  // positions: the id and top of each element, the edge's bottom
+  std::vector<std::pair<std::string, double>> items;
+  std::optional<double> edge;
   // blur: the element receiving the focus
   std::optional<Node> to;
   // copied, host

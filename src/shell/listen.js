@@ -61,6 +61,18 @@ export function listen(runner, doc = document, win = window) {
       e.preventDefault();
     }
   });
+  // Scrolling reaches the core at most once per animation frame.
+  const perFrame = (event) => {
+    let pending = 0;
+    return () => {
+      if (pending) win.cancelAnimationFrame(pending);
+      pending = win.requestAnimationFrame(() => {
+        pending = 0;
+        runner.send(event);
+      });
+    };
+  };
+  doc.addEventListener('scroll', perFrame({ type: 'scroll' }), { capture: true, passive: true });
   win.addEventListener('focus', () => runner.send({ type: 'focus', what: 'window' }));
   // A new window size, once per frame: the core may switch between the one-screen and wide layouts.
   let resizing = false;

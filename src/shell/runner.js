@@ -1,5 +1,6 @@
 // Carries out the core's frames: region contents, classes and attributes, then effects (shapes in
 // src/app/protocol.h). No decisions are made here; everything comes from the frame.
+import { runDocumentEffect } from './document.js';
 import { createLayers } from './layers.js';
 import { nodeOf } from './listen.js';
 
@@ -265,6 +266,7 @@ export function createRunner(core, doc = document, win = window, { bridge = {}, 
         break;
       }
       default:
+        runDocumentEffect(e, doc, win, send);
         break;
     }
   }

@@ -31,13 +31,21 @@ Seen openWith(AppDriver& d, const std::string& query) {
   return s;
 }
 
+// Types the patient's words and opens the drug's row (a drug the situation sheets answer for is
+// reached through its row).
+void openDrug(AppDriver& d, const std::string& words, const std::string& id) {
+  if (!words.empty()) d.type(words);
+  d.click("[{\"tag\":\"button\",\"data\":{\"open\":\"drug:" + id + "\"}}]");
+  EXPECT_TRUE(d.app.state().view) << id;
+}
+
 std::string click(const std::string& attr, const std::string& value = "") {
   return "[{\"tag\":\"button\",\"data\":{\"" + attr + "\":" + json::quote(value) + "}}]";
 }
 
 TEST(DrugScreen, MainRoadNumbers) {
   struct Case {
-    const char* query;
+    const char* query;  // "<words>|<drug id>": the words typed, then the drug's row opened
     const char* big;
     const char* unit;
     const char* sub;
@@ -51,16 +59,18 @@ TEST(DrugScreen, MainRoadNumbers) {
       {"70kg 아목시실린", "1", "캡슐", "70 kg · 1회 500 mg",
        "성인 감염: 아목시실린캡슐 500mg (아목시실린 500 mg) 1캡슐 PO 1일 3회, 5~7일"},
       // 1 mcg/kg × 16 kg = 16 mcg of 0.05 mg/mL = 0.32 mL: the injection grid is 0.01 mL below 1 mL.
-      {"4세 16kg 펜타닐", "0.32", "mL", "4세 · 16 kg · 1회 16 mcg", nullptr},
+      {"4세 16kg|inj_fentanyl", "0.32", "mL", "4세 · 16 kg · 1회 16 mcg", nullptr},
       // No age and weight: the adult default, 50~100 mcg → 1~2 mL, its middle 1.5 mL.
-      {"펜타닐", "1.5", "mL", "1회 75 mcg", nullptr},
+      {"|inj_fentanyl", "1.5", "mL", "1회 75 mcg", nullptr},
       {"70kg 나프록센", "2", "정", "70 kg · 첫 회 500 mg · 1회 250 mg", nullptr},
-      {"5세 18kg 에피네프린", "0.18", "mg", "5세 · 18 kg · 국내 허가 외 · WAO", nullptr},
+      {"5세 18kg|inj_epinephrine", "0.18", "mg", "5세 · 18 kg · 국내 허가 외 · WAO", nullptr},
       {"70kg 세프트리악손", "1~2", "g", "70 kg", nullptr},
   };
   for (const Case& c : cases) {
     AppDriver d;
-    openWith(d, c.query);
+    std::string q = c.query;
+    if (size_t bar = q.find('|'); bar != std::string::npos) openDrug(d, q.substr(0, bar), q.substr(bar + 1));
+    else openWith(d, q);
     ASSERT_TRUE(d.app.shownAnswer()) << c.query;
     ui::AmountSplit sp = ui::splitAmount(d.app.shownAnswer()->amount);
     EXPECT_EQ(sp.big, c.big) << c.query;
@@ -94,23 +104,24 @@ TEST(DrugScreen, EnterAgainAndTheButtonsCopyTheTextsOnScreen) {
 
 TEST(DrugScreen, UnitCheckOnTheMainRoadUsesTheOpenedText) {
   AppDriver d;
-  openWith(d, "펜타닐 50 mg");
+  // Ceftriaxone 2 g typed as 2 mg: the answer is in g.
+  openWith(d, "세프트리악손 2 mg");
   EXPECT_EQ(d.app.state().query, "");  // opening emptied the query
   Seen first = d.key("Enter");
   EXPECT_FALSE(first.copyText());
-  EXPECT_TRUE(has(first.region("detail"), "<div class=\"gray-line\" data-gray=\"unit\">단위 확인: mL?</div>"));
+  EXPECT_TRUE(has(first.region("detail"), "<div class=\"gray-line\" data-gray=\"unit\">단위 확인: g?</div>"));
   EXPECT_EQ(first.effects("restartClass").size(), 1u);
   EXPECT_EQ(d.app.state().toast, "검색어 단위와 답 단위가 다릅니다 — 맞으면 한 번 더 누르세요");
   Seen second = d.key("Enter");
   EXPECT_TRUE(second.copyText());
   // The chart button goes through the same gate.
   AppDriver chart;
-  openWith(chart, "펜타닐 50 mg");
-  EXPECT_FALSE(chart.click(click("copyEmr", "drug:inj_fentanyl")).copyText());
-  EXPECT_TRUE(chart.click(click("copyEmr", "drug:inj_fentanyl")).copyText());
+  openWith(chart, "세프트리악손 2 mg");
+  EXPECT_FALSE(chart.click(click("copyEmr", "drug:inj_ceftriaxone")).copyText());
+  EXPECT_TRUE(chart.click(click("copyEmr", "drug:inj_ceftriaxone")).copyText());
   // The unit of the answer typed: copied at once.
   AppDriver same;
-  openWith(same, "펜타닐 1.5 mL");
+  openWith(same, "세프트리악손 2 g");
   EXPECT_TRUE(same.key("Enter").copyText());
   // A corrected name asks once more before its first copy.
   AppDriver typo;
@@ -210,7 +221,7 @@ TEST(DrugScreen, SectionsInTheirOrder) {
   EXPECT_TRUE(has(html, "<div class=\"v4more\"><h2>더 보기</h2><dl class=\"calc-steps\""));
   // A drug without regimens: its label message and the cards that use it.
   AppDriver ne;
-  openWith(ne, "70kg 노르에피네프린");
+  openDrug(ne, "70kg", "inj_norepinephrine");
   std::string ne_html = ne.detail;
   EXPECT_TRUE(has(ne_html, "<section class=\"ans ans-msg label\"><p>노르에피네프린 · 교감신경흥분제 (승압제) · IV</p>"));
   EXPECT_TRUE(has(ne_html, "id=\"sec-er\""));
@@ -255,6 +266,57 @@ TEST(DrugScreen, LongRegimenTablesFoldAndChildOnlyDrugsPointToCards) {
   EXPECT_FALSE(out.answer);
   EXPECT_TRUE(has(out.html, "id=\"sec-er\""));
   EXPECT_TRUE(has(out.html, "data-open=\"card:c_anaphylaxis\">3a. 아나필락시스 →</button>"));
+}
+
+}  // namespace
+}  // namespace tivra::testing
+
+namespace tivra::testing {
+namespace {
+
+bool effectHas(const Seen& s, const std::string& kind, const std::string& part) {
+  for (const std::string& e : s.effects(kind))
+    if (e.find(part) != std::string::npos) return true;
+  return false;
+}
+
+TEST(DrugDocument, IndexSourcesSpyAndTables) {
+  AppDriver d;
+  Seen opened = openWith(d, "4세 16kg 아목시실린");
+  // Every drawing fits the weight tables and wires the index.
+  Seen typed = d.type("4세 16kg 아목시실린 ");
+  EXPECT_TRUE(effectHas(typed, "fit", "\"sel\":\"#detail table.wt\",\"cls\":\"blocks\",\"always\":false"));
+  EXPECT_TRUE(effectHas(typed, "stickyTop", "\"from\":[\"#detail article.doc .patient\",\"header.top\"],\"prop\":\"--toc-top\""));
+  d.type("4세 16kg 아목시실린");
+  Seen go = d.click(click("toc", "lbl"));
+  EXPECT_TRUE(effectHas(go, "gotoSection", "\"sel\":\"#detail #sec-lbl\",\"under\":\"#detail article.doc > .toc\",\"gap\":2,\"openFirst\":true"));
+  EXPECT_TRUE(effectHas(go, "mark", "\"keys\":[\"toc\",\"outline\"],\"value\":\"lbl\",\"cls\":\"on\""));
+  EXPECT_TRUE(effectHas(d.click(click("toc", "peds")), "gotoSection", "\"openFirst\":false"));
+  Seen src = d.click(click("srcRef", "S19"));
+  EXPECT_TRUE(src.prevent());
+  EXPECT_TRUE(effectHas(src, "reveal", "\"sel\":\"#detail #src-S19\",\"block\":\"center\",\"smooth\":true"));
+  EXPECT_TRUE(effectHas(src, "restartClass", "\"name\":\"flash\""));
+  // Scrolling asks where the sections stand; the last one that reached the index is marked.
+  EXPECT_TRUE(effectHas(d.send("{\"type\":\"scroll\"}"), "positions", "\"what\":\"spy\""));
+  struct Case {
+    const char* items;
+    const char* marked;
+  };
+  const Case cases[] = {
+      {"[{\"id\":\"sec-ind\",\"top\":200},{\"id\":\"sec-peds\",\"top\":400}]", "ind"},    // none reached: the first
+      {"[{\"id\":\"sec-ind\",\"top\":-50},{\"id\":\"sec-peds\",\"top\":116}]", "peds"},   // 100 + 16 counts as reached
+      {"[{\"id\":\"sec-ind\",\"top\":-50},{\"id\":\"sec-peds\",\"top\":117}]", "ind"},
+  };
+  for (const Case& c : cases) {
+    Seen s = d.send(std::string("{\"type\":\"positions\",\"what\":\"spy\",\"edge\":100,\"items\":") + c.items + "}");
+    EXPECT_TRUE(effectHas(s, "mark", std::string("\"value\":\"") + c.marked + "\"")) << c.items;
+  }
+  // A narrow window always draws tables as blocks; a fold opened in the document fits its table.
+  EXPECT_TRUE(effectHas(d.send("{\"type\":\"resize\",\"env\":{\"width\":380}}"), "fit", "\"always\":true"));
+  EXPECT_TRUE(effectHas(d.send("{\"type\":\"resize\",\"env\":{\"width\":641}}"), "fit", "\"always\":false"));
+  Seen fold = d.send("{\"type\":\"toggle\",\"open\":true,\"path\":[{\"tag\":\"details\",\"id\":\"sec-peds\",\"data\":{}},"
+                     "{\"tag\":\"main\",\"id\":\"detail\",\"data\":{}}]}");
+  EXPECT_EQ(fold.effects("fit").size(), 1u);
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ async function openPage(server, size) {
   const page = await browser.page();
   await page.setViewportSize({ width: size.w, height: size.h });
   await page.goto(`${server.url}/index.html`);
-  await page.waitForSelector('#app #side .nav-item');
+  await page.waitForSelector('#app #side .nav-item', { state: 'attached' });
   return page;
 }
 
@@ -76,6 +76,20 @@ for (const size of SIZES) {
       await page.waitForFunction(() => document.querySelector('#toast').textContent.startsWith('EMR'));
       assert.equal(await clipboard(page), '아목시실린건조시럽(아목시실린수화물) 4mL 1일 3회 5~7일분 (경구)');
 
+      // The index takes a section under itself, its fold opened; narrow windows draw tables as blocks.
+      await page.click('#detail .toc [data-toc="prod"]');
+      await page.waitForFunction(() => document.querySelector('#detail #sec-prod').open);
+      const gap = await page.evaluate(() => document.querySelector('#detail #sec-prod').getBoundingClientRect().top -
+        document.querySelector('#detail article.doc > .toc').getBoundingClientRect().bottom);
+      assert.ok(Math.abs(gap - 2) < 1.5, `section ${gap} px under the index`);
+      assert.equal(await page.$eval('#detail .toc [data-toc="prod"]', (b) => b.classList.contains('on')), true);
+      const blocks = await page.$$eval('#detail #sec-prod table.wt', (ts) => ts.map((t) => t.classList.contains('blocks')));
+      if (size.w <= 640) assert.deepEqual(blocks, [true]);
+      const overflow = await page.$$eval('#detail table.wt', (ts) => ts.filter((t) => t.getClientRects().length &&
+        t.getBoundingClientRect().right > document.documentElement.clientWidth + 0.5).length);
+      assert.equal(overflow, 0, 'no table runs past the window');
+      await page.screenshot({ path: path.join(ARTIFACTS, `drug-products-${size.w}x${size.h}.png`) });
+
       // Choosing the other indication in the table changes the big number and what is copied.
       await page.click('#detail #sec-peds summary');
       await page.click('#detail #sec-peds tr[data-reg="child_aom"] td');
@@ -91,21 +105,22 @@ test('a dose typed in mg for an answer in another unit asks before copying', asy
   await withServer({}, async (server) => {
     const page = await openPage(server, SIZES[0]);
     await page.evaluate(() => navigator.clipboard.writeText('before'));
-    await search(page, '펜타닐 50 mg');
+    // Ceftriaxone 2 g typed as 2 mg (fentanyl with a dose is answered by its situation sheet).
+    await search(page, '세프트리악손 2 mg');
     await enterOpen(page);
-    assert.equal(await page.textContent('#detail .d-h'), '펜타닐');
-    assert.deepEqual(await bigNumber(page), { big: '1.5', unit: 'mL' });
+    assert.equal(await page.textContent('#detail .d-h'), '세프트리악손');
+    assert.deepEqual(await bigNumber(page), { big: '1~2', unit: 'g' });
     // Enter again, the box unchanged: the unit question instead of a copy.
     await page.keyboard.press('Enter');
     await page.waitForSelector('#detail .ans .gray-line[data-gray="unit"]');
     assert.match(await page.textContent('#detail .ans .gray-line'), /^단위 확인: /);
     assert.equal(await page.textContent('#toast'), '검색어 단위와 답 단위가 다릅니다 — 맞으면 한 번 더 누르세요');
     assert.equal(await clipboard(page), 'before');
-    await page.screenshot({ path: path.join(ARTIFACTS, 'drug-fentanyl-unit-380x640.png') });
+    await page.screenshot({ path: path.join(ARTIFACTS, 'drug-unit-check-380x640.png') });
     // The second press copies.
     await page.keyboard.press('Enter');
     await page.waitForFunction(() => document.querySelector('#toast').textContent.startsWith('처방 문구를'));
-    assert.match(await clipboard(page), /^\[펜타닐\] 성인\n성인 급성 통증 IV: .* 1\.5 mL /);
+    assert.match(await clipboard(page), /^\[세프트리악손\] 성인\n성인 감염: 로세핀주 1g 1~2 g 1일 1회/);
     assert.deepEqual(page.errors, []);
     await page.close();
   });
