@@ -12,3 +12,7 @@ target_link_options(tivra PRIVATE
   -O2)
 target_compile_options(tivra_core PRIVATE -O2)
 target_compile_options(tivra_deps INTERFACE -Wno-ambiguous-reversed-operator)
+# C++ exceptions as WebAssembly exceptions: a failure inside one call (memory running out included)
+# is caught at the module's entry points instead of aborting the module.
+target_compile_options(tivra_core PUBLIC -fwasm-exceptions)
+target_link_options(tivra PRIVATE -fwasm-exceptions)

@@ -1,6 +1,8 @@
 // The core's calls from the page: start-up calls and `dispatch`.
 #include "app/core.h"
 
+#include <exception>
+
 #include "app/bootplan.h"
 #include "app/protocol.h"
 #include "lib/data/json.h"
@@ -17,9 +19,29 @@ Core::~Core() = default;
 
 std::string Core::call(std::string_view verb, std::string_view argJson) {
   if (verb == "dispatch") return dispatch(argJson);
+  // A failure inside one call (memory running out included) answers an error and leaves the core as
+  // it was between calls: the next keystroke searches again.
+  try {
+    return callInner(verb, argJson);
+  } catch (const std::exception& e) {
+    return error(std::string("failed: ") + e.what());
+  } catch (...) {
+    return error("failed");
+  }
+}
+
+std::string Core::dispatch(std::string_view eventJson) {
+  try {
+    return dispatchInner(eventJson);
+  } catch (...) {
+    return protocol::write({});
+  }
+}
+
+std::string Core::callInner(std::string_view verb, std::string_view argJson) {
   rapidjson::Document arg;
   std::string parseError;
-  if (!json::parse(argJson, arg, &parseError)) return error("bad argument: " + parseError);
+  if (!json::parse(argJson, arg, &parseError, json::kRequestDepth)) return error("bad argument: " + parseError);
 
   if (verb == "version") return "{\"version\":" + json::quote(APP_VERSION) + "}";
   if (verb == "plan") return boot::write(boot::plan(boot::readFacts(arg)));
@@ -45,7 +67,7 @@ std::string Core::call(std::string_view verb, std::string_view argJson) {
   return error("unknown call: " + std::string(verb));
 }
 
-std::string Core::dispatch(std::string_view eventJson) {
+std::string Core::dispatchInner(std::string_view eventJson) {
   auto ev = protocol::readEvent(eventJson);
   if (!ev) return protocol::write({});
   if (ev->type == protocol::kEventStart) {

@@ -16,8 +16,8 @@ class Core {
   explicit Core(Env env);
   ~Core();
 
-  // Calls by name (argument and answer are JSON; an unknown name or a bad argument answers
-  // {"error": text}):
+  // Calls by name (argument and answer are JSON; an unknown name, a bad argument or a failure inside
+  // the call answers {"error": text}, and the core stays usable):
   //   "version"    -> {"version": V}
   //   "plan"       page facts (boot::readFacts) -> the start-up plan (boot::write)
   //   "load"       {"source":"files"} or {"source":"bundle","labelsPartial":B}
@@ -27,7 +27,8 @@ class Core {
   //   "dispatch"   an event (app/protocol.h) -> a frame; the event "start" builds the controller
   std::string call(std::string_view verb, std::string_view argJson);
 
-  // One event in, one frame out (shapes in app/protocol.h).
+  // One event in, one frame out (shapes in app/protocol.h); an event whose work fails answers an
+  // empty frame.
   std::string dispatch(std::string_view eventJson);
 
   Startup& startup() { return startup_; }
@@ -35,6 +36,9 @@ class Core {
   App* app() { return app_.get(); }
 
  private:
+  std::string callInner(std::string_view verb, std::string_view argJson);
+  std::string dispatchInner(std::string_view eventJson);
+
   Env env_;
   Startup startup_;
   std::unique_ptr<App> app_;

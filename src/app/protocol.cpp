@@ -160,7 +160,7 @@ bool Event::focusWithin(std::string_view id) const {
 
 std::optional<Event> readEvent(std::string_view text) {
   rapidjson::Document d;
-  if (!json::parse(text, d) || !d.IsObject()) return std::nullopt;
+  if (!json::parse(text, d, nullptr, json::kRequestDepth) || !d.IsObject()) return std::nullopt;
   auto type = json::str(d, "type");
   if (!type) return std::nullopt;
   Event e;

@@ -1,8 +1,11 @@
 // The core's side of start-up: handed-over file texts, AppData, and the late files.
 #include "app/startup.h"
 
+#include <rapidjson/encodedstream.h>
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
+
+#include "lib/data/jsonread.h"
 
 namespace tivra {
 
@@ -106,10 +109,13 @@ struct EntriesCheck : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, EntriesChe
 
 bool entriesIsList(const std::string& text) {
   EntriesCheck h;
-  rapidjson::Reader reader;
-  rapidjson::MemoryStream ms(text.data(), text.size());
-  rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> is(ms);
-  rapidjson::ParseResult ok = reader.Parse<rapidjson::kParseFullPrecisionFlag>(is, h);
+  std::string tamed;
+  rapidjson::ParseResult ok = json::readJson(text, tamed, [&](std::string_view t) {
+    h = EntriesCheck{};
+    rapidjson::MemoryStream ms(t.data(), t.size());
+    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> is(ms);
+    return rapidjson::Reader().Parse<json::kReadFlags>(is, h);
+  });
   return ok && h.topIsObject && h.entriesList;
 }
 

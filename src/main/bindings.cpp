@@ -7,14 +7,26 @@
 
 extern "C" {
 // Returns a pointer to UTF-8 JSON owned by the module, valid until the next call.
+// Nothing thrown inside leaves the module: a failure answers an error and the next call works.
 EMSCRIPTEN_KEEPALIVE const char* tivra_call(const char* verb, const char* argJson) {
   static std::string out;
-  out = tivra::entry::call(verb ? verb : "", argJson ? argJson : "null");
+  try {
+    out = tivra::entry::call(verb ? verb : "", argJson ? argJson : "null");
+  } catch (...) {
+    out.clear();
+    out.shrink_to_fit();
+    return "{\"error\":\"failed\"}";
+  }
   return out.c_str();
 }
 
-// Returns where the caller writes the n bytes of file `key` (valid until the next call into the module).
+// Returns where the caller writes the n bytes of file `key` (valid until the next call into the module),
+// or null when there is no room for them.
 EMSCRIPTEN_KEEPALIVE char* tivra_file_buffer(const char* key, int n) {
-  return tivra::entry::fileBuffer(key ? key : "", n > 0 ? static_cast<size_t>(n) : 0);
+  try {
+    return tivra::entry::fileBuffer(key ? key : "", n > 0 ? static_cast<size_t>(n) : 0);
+  } catch (...) {
+    return nullptr;
+  }
 }
 }

@@ -17,8 +17,12 @@ Core& core() {
 }  // namespace
 
 std::string call(const std::string& verb, const std::string& argJson) {
-  if (verb == "search") return searchCall(core().startup(), argJson);
-  return core().call(verb, argJson);
+  if (verb != "search") return core().call(verb, argJson);
+  try {
+    return searchCall(core().startup(), argJson);
+  } catch (...) {
+    return "{\"error\":\"search failed\"}";
+  }
 }
 
 char* fileBuffer(const std::string& key, size_t n) { return core().startup().fileBuffer(key, n); }

@@ -51,7 +51,7 @@ std::string weightRow(Context& ctx, const V& a) {
     out.pop_back();
     out += ",\"row\":" + JsonObj().str("label", r.label).pair("amount", r.amount).str("unit", r.unit)
                              .flag("capped", r.capped).flag("outOfBand", r.outOfBand.value_or(false))
-                             .pair("ml", r.ml).pair("mlPerHour", r.mlPerHour).done() + "}";
+                             .pair("ml", r.ml).pair("mlPerHour", r.mlPerHour).str("blocked", r.blocked).done() + "}";
   }
   return out;
 }

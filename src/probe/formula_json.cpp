@@ -124,7 +124,8 @@ std::string calcJson(const CalcResult& r) {
                                   .str("unit", s.unit).str("kind", s.kind).done();
   }
   return JsonObj().raw("ok", r.ok ? "true" : "false").strs("missing", r.missing).pair("value", r.value)
-      .str("unit", r.unit).raw("steps", steps + "]").flag("capped", r.capped).pair("ml", r.ml).done();
+      .str("unit", r.unit).raw("steps", steps + "]").flag("capped", r.capped).pair("ml", r.ml)
+      .str("blocked", r.blocked).done();
 }
 
 }  // namespace tivra::probe

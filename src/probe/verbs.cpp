@@ -24,7 +24,7 @@ std::string run(Context& ctx, const std::string& line) {
   if (it == table().end()) return errorJson("unknown verb: " + verb);
   rapidjson::Document doc;
   std::string err;
-  if (!json::parse(arg, doc, &err)) return errorJson("bad argument: " + err);
+  if (!json::parse(arg, doc, &err, json::kRequestDepth)) return errorJson("bad argument: " + err);
   try {
     return it->second(ctx, doc);
   } catch (const std::exception& e) {

@@ -2,12 +2,23 @@
 import createTivra from './tivra.js';
 
 export function wrapCore(m) {
-  const callRaw = m.cwrap('tivra_call', 'number', ['string', 'string']);
+  const callRaw = m.cwrap('tivra_call', 'number', ['string', 'number']);
+  const encoder = new TextEncoder();
   const core = {
     module: m,
-    // Calls a core entry by name with a JSON-able argument; answers the parsed JSON answer.
+    // Calls a core entry by name with a JSON-able argument; answers the parsed JSON answer. The
+    // argument goes through the module's heap, not its small stack, however long the text typed.
     call(verb, arg = {}) {
-      return JSON.parse(m.UTF8ToString(callRaw(verb, JSON.stringify(arg))));
+      const bytes = encoder.encode(JSON.stringify(arg));
+      const at = m._malloc(bytes.length + 1);
+      if (!at) return { error: 'out of memory' };
+      try {
+        m.HEAPU8.set(bytes, at);
+        m.HEAPU8[at + bytes.length] = 0;
+        return JSON.parse(m.UTF8ToString(callRaw(verb, at)));
+      } finally {
+        m._free(at);
+      }
     },
     dispatch(event) {
       return core.call('dispatch', event);
@@ -15,10 +26,11 @@ export function wrapCore(m) {
     // Hands over the bytes of file `key`; the core keeps them until a call takes them.
     put(key, bytes) {
       const at = m.ccall('tivra_file_buffer', 'number', ['string', 'number'], [key, bytes.length]);
+      if (!at) throw new Error(`${key}: no room in the core's memory`);
       m.HEAPU8.set(bytes, at);
     },
     putText(key, text) {
-      core.put(key, new TextEncoder().encode(text));
+      core.put(key, encoder.encode(text));
     },
   };
   return core;

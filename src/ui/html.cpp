@@ -1,5 +1,6 @@
 // Escaping and the number-unit binding of screen texts.
 #include "ui/html.h"
+#include "lib/text/utf8.h"
 
 #include <cctype>
 #include <cstring>
@@ -86,7 +87,10 @@ std::string tagName(std::string_view tag) {
 }
 }  // namespace
 
-std::string esc(std::string_view s) {
+std::string esc(std::string_view text) {
+  std::string repaired;
+  std::string_view s = text;
+  if (validUtf8Prefix(text) != text.size()) s = repaired = repairUtf8(text);
   std::string out;
   out.reserve(s.size() + 8);
   for (char c : s) {

@@ -11,7 +11,7 @@
 
 namespace tivra::ui {
 
-// Text to HTML text: & < > " ' become entities.
+// Text to HTML text: & < > " ' become entities; invalid UTF-8 becomes U+FFFD.
 std::string esc(std::string_view s);
 inline std::string escOpt(const std::optional<std::string>& s) { return s ? esc(*s) : std::string(); }
 // The text of an HTML fragment: tags dropped, the five entities of esc decoded.

@@ -1,10 +1,14 @@
 // The controller driven by scripted page events on the sample data: typing redraws the list, Enter
 // opens the top row or refuses with its toast, composition blocks Enter and Esc, Enter again
 // copies, Ctrl+Enter copies, clears the patient and hides.
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include "app/constants.h"
 #include "app_fixture.h"
+#include "lib/text/utf16.h"
+#include "lib/text/utf8.h"
 
 namespace tivra::testing {
 namespace {
@@ -590,6 +594,51 @@ TEST(AppSide, ColloquialWordsShowTheirGloss) {
   EXPECT_NE(side.find("<p class=\"term-gloss\"><b>위경련</b> 명치 쪽 쥐어짜는 복통 — 위장염 · 소화불량에서 흔함</p>"),
             std::string::npos)
       << side;
+}
+
+}  // namespace
+}  // namespace tivra::testing
+
+namespace tivra::testing {
+namespace {
+
+// Text of n characters made of the sample's drug names: one word without spaces, or a line of words.
+std::string longText(size_t n, bool words) {
+  std::u16string out;
+  const auto& drugs = sampleData()->drugs;
+  for (size_t i = 0; out.size() < n; ++i) {
+    if (words && !out.empty()) out += i % 4 ? u" " : u" 4세 ";
+    for (char16_t c : toU16(drugs[i % drugs.size()].name_ko))
+      if (words || (c >= 0xAC00 && c <= 0xD7A3)) out += c;
+  }
+  out.resize(n);
+  return toU8(out);
+}
+
+TEST(AppTyping, LongWordsAndLinesAnswerAndTheNextKeystrokeSearches) {
+  AppDriver d;
+  for (const std::string& text : {longText(4000, false), longText(10000, true)}) {
+    auto t0 = std::chrono::steady_clock::now();
+    d.type(text);
+    double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_LT(s, 2.0);  // every part of a 4,000-character word took a minute and gigabytes
+    Seen next = d.type("케타민");
+    EXPECT_TRUE(has(next.region("side"), kRow));
+    EXPECT_EQ(d.app.state().hits.front().id, "inj_ketamine");
+  }
+}
+
+TEST(AppTyping, InvalidBytesNeverReachTheFrame) {
+  AppDriver d;
+  for (const char* text : {"\xFF\xFE케타민", "케타\xED\xA0\x80민", "\xE3\x81", "<b>\x80</b>"}) {
+    std::string frame = protocol::write(d.app.handle(*protocol::readEvent(
+        "{\"type\":\"input\",\"value\":" + json::quote(text) + ",\"path\":[{\"tag\":\"input\",\"id\":\"q\",\"data\":{}}]}")));
+    EXPECT_EQ(validUtf8Prefix(frame), frame.size()) << text;
+  }
+  // The raw bytes themselves, as the probe or a host could hand them over, are written out repaired.
+  std::string frame = protocol::write(d.app.handle(*protocol::readEvent(
+      "{\"type\":\"input\",\"value\":\"\xFF케타민\",\"path\":[{\"tag\":\"input\",\"id\":\"q\",\"data\":{}}]}")));
+  EXPECT_EQ(validUtf8Prefix(frame), frame.size());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "app/core.h"
 
 #include <map>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,41 @@ TEST(Protocol, FrameAndEffectsAsJson) {
             "\"attrs\":[{\"id\":\":root\",\"name\":\"data-theme\",\"value\":null}],\"effects\":["
             "{\"kind\":\"setTimer\",\"name\":\"tick\",\"ms\":30000},{\"kind\":\"clearTimer\",\"name\":\"tick\"},"
             "{\"kind\":\"focus\",\"sel\":\"#q\",\"select\":true,\"end\":false}]}");
+}
+
+// Device storage that fails while told to: a failure inside one event's work.
+struct FailingStorage : MemoryStorage {
+  bool fail = false;
+  void set(std::string_view key, std::string_view value) override {
+    if (fail) throw std::runtime_error("storage full");
+    MemoryStorage::set(key, value);
+  }
+};
+
+TEST_F(CoreTest, AFailureInsideOneEventLeavesTheCoreWorking) {
+  FailingStorage storage;
+  Core failing{Env{storage, mem.clock, mem.random}};
+  failing.startup().putFile("drugs", kDrugs);
+  failing.startup().putFile("sets", R"({"sets":[]})");
+  failing.startup().putFile("cards", R"({"cards":[{"id":"3a","title":"아나필락시스"}]})");
+  failing.startup().putFile("sources", "[]");
+  ASSERT_EQ(failing.call("load", R"({"source":"files"})").rfind("{\"ok\":true", 0), 0u);
+  failing.dispatch(R"({"type":"start"})");
+  const std::string path = R"("path":[{"tag":"input","id":"q","data":{}}])";
+  auto type = [&](const std::string& q) {
+    return failing.dispatch(R"({"type":"input","composing":false,"value":")" + q + R"(","box":")" + q + "\"," + path + "}");
+  };
+  type("아세트아미노펜");
+  storage.fail = true;  // opening the row remembers the query, and that write fails
+  std::string enter = failing.dispatch(R"({"type":"key","key":"Enter","keyCode":13,"box":"아세트아미노펜",)" + path +
+                                       R"(,"focus":{"tag":"input","id":"q"}})");
+  EXPECT_EQ(enter, kEmptyFrame);
+  EXPECT_EQ(failing.call("dispatch", R"({"type":"key","key":"Enter","keyCode":13,"box":"아세트아미노펜",)" + path + "}"),
+            kEmptyFrame);
+  storage.fail = false;
+  std::string next = type("타이레놀");
+  EXPECT_NE(next.find("\"id\":\"side\""), std::string::npos) << next;
+  EXPECT_NE(next.find("drug:apap"), std::string::npos);
 }
 
 TEST(Protocol, ReadsEventsWithTheirPathAndFlags) {

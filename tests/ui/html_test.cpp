@@ -12,6 +12,8 @@ TEST(Html, EscapesTheFiveCharacters) {
   EXPECT_EQ(esc("<a href=\"x\">'&'</a>"), "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
   EXPECT_EQ(escOpt(std::nullopt), "");
   EXPECT_EQ(esc("타이레놀 500 mg"), "타이레놀 500 mg");
+  // Invalid UTF-8 never reaches the page: each broken sequence is one U+FFFD.
+  EXPECT_EQ(esc("<\xFF\xE3\x81>"), "&lt;\xEF\xBF\xBD\xEF\xBF\xBD&gt;");
 }
 
 TEST(Html, NbUnitsTable) {

@@ -70,7 +70,7 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* value, WebKitScr
   call.answer = [pending](Result<std::string> r) { pending->answer(std::move(r)); };
   gchar* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
   rapidjson::Document doc;
-  if (!text || !json::parse(text, doc) || !doc.IsObject()) {
+  if (!text || !json::parse(text, doc, nullptr, json::kRequestDepth) || !doc.IsObject()) {
     g_free(text);
     call.answer(Err{"malformed bridge message"});
     return TRUE;

@@ -203,6 +203,11 @@ DoseLine computeDrugDose(const Drug& drug, const Regimen& stored, const DosePati
   line.weightEstimated = !measured && estimate.has_value();
   const std::optional<double> w = line.weightUsed;
 
+  // A dose, count or concentration the data cannot mean blocks the line before anything else.
+  if (!r.faults.empty()) return blockedLine(line, dataErrorText(drug.name_ko, r.faults.front()));
+  if (product && !product->faults.empty())
+    return blockedLine(line, dataErrorText(drug.name_ko + " (" + productDisplayName(*product) + ")", product->faults.front()));
+
   if (auto g = doseGate(drug, r, pt.ageMonths, measured)) return blockedLine(line, *g);
 
   if (!r.amount_bands.empty()) {

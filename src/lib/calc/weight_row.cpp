@@ -72,6 +72,10 @@ WeightRowResult computeWeightDose(const WeightDose& s, double w) {
   r.weightKg = w;
   r.unit = s.unit;
   r.note = s.note;
+  if (!s.faults.empty()) {
+    r.blocked = dataErrorText(s.drug ? s.label + " (" + *s.drug + ")" : s.label, s.faults.front());
+    return r;
+  }
   Amounts a = amountsOf(s, w);
   r.capped = a.capped;
   auto clean = [&](double x) {
@@ -106,7 +110,8 @@ CalcResult calc(const WeightDose& s, std::optional<double> weightKg) {
   }
   double w = *weightKg;
   WeightRowResult r = computeWeightDose(s, w);
-  if (r.outOfBand) return c;
+  c.blocked = r.blocked;
+  if (r.outOfBand || r.blocked) return c;
   bool banded = !s.bands.empty();
   c.steps.push_back(CalcStep{"체중", "", {w, w}, "kg", "input"});
   Pair mul = times(s.per_kg, w);

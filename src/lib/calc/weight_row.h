@@ -22,6 +22,7 @@ struct WeightRowResult {
   OptText note;
   std::optional<bool> outOfBand;  // only when set
   std::optional<Pair> ml, mlPerHour;
+  OptText blocked;  // a data error of the row: no amount at all
 };
 WeightRowResult computeWeightDose(const WeightDose& weightRow, double weightKg);
 
@@ -33,6 +34,7 @@ struct CalcResult {
   std::vector<CalcStep> steps;
   bool capped = false;         // weight kind only
   std::optional<Pair> ml;      // weight kind only
+  OptText blocked;             // weight kind only: a data error of the row
 };
 
 // Weight kind: one card row at one weight.

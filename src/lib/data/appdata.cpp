@@ -195,6 +195,21 @@ AppDataResult readAppDataBundle(std::string_view text, bool labelsPartial) {
   return res;
 }
 
+std::vector<DataCheck> dataChecks(const AppData& d) {
+  std::vector<DataCheck> out;
+  auto add = [&](const char* file, const std::string& record, const std::string& part, const DataFaults& faults) {
+    for (const DataFault& f : faults) out.push_back({file, record, part, f});
+  };
+  for (const Drug& g : d.drugs) {
+    for (const Regimen& r : g.regimens) add("data/drugs.json", "drug:" + g.id, "regimen " + r.id, r.faults);
+    for (const Product& p : g.products) add("data/drugs.json", "drug:" + g.id, "product " + p.item_seq, p.faults);
+  }
+  for (const Card& c : d.cards)
+    for (size_t i = 0; i < c.weight_doses.size(); ++i)
+      add("data/cards.json", "card:" + c.id, "weight_doses " + std::to_string(i), c.weight_doses[i].faults);
+  return out;
+}
+
 std::string appDataCountsJson(const AppData& d) {
   size_t regimens = 0, products = 0, items = 0, flags = 0, rows = 0;
   for (auto& x : d.drugs) regimens += x.regimens.size(), products += x.products.size();
@@ -213,7 +228,16 @@ std::string appDataCountsJson(const AppData& d) {
     out += ",\"" + std::string(r.key) + "\":" + (m ? count(m->size()) : "null");
   }
   out += ",\"labelsPartial\":" + std::string(d.labelsPartial ? "true" : "false");
-  out += ",\"_updated\":" + (d._updated ? json::quote(*d._updated) : "null") + "}";
+  out += ",\"_updated\":" + (d._updated ? json::quote(*d._updated) : "null");
+  out += ",\"checks\":[";
+  bool first = true;
+  for (const DataCheck& c : dataChecks(d)) {
+    out += std::string(first ? "" : ",") + "{\"file\":" + json::quote(c.file) + ",\"record\":" + json::quote(c.record) +
+           ",\"part\":" + json::quote(c.part) + ",\"field\":" + json::quote(c.fault.field) +
+           ",\"what\":" + json::quote(c.fault.what) + ",\"value\":" + json::quote(c.fault.value) + "}";
+    first = false;
+  }
+  out += "]}";
   return out;
 }
 

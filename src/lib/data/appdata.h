@@ -61,9 +61,19 @@ AppDataResult readAppData(std::map<std::string, std::string>&& files);
 // web core file). A missing or malformed required member fails; `labelsPartial` marks the core file.
 AppDataResult readAppDataBundle(std::string_view text, bool labelsPartial = false);
 
+// A record holding an impossible dose or concentration (see plausible.h): its file, its address
+// ("drug:<id>", "card:<id>"), the part of it ("regimen <id>", "product <item_seq>", "weight_doses <n>")
+// and the fault. The records stay in the bundle; the lines they would compute are blocked.
+struct DataCheck {
+  std::string file, record, part;
+  DataFault fault;
+};
+std::vector<DataCheck> dataChecks(const AppData& d);
+
 // Counts per member as one JSON object: record lists by count (with regimens, products, set items and
 // flags, weight rows), supplies by item count, the members kept as text by their size in bytes, null
-// when absent; plus labelsPartial and _updated.
+// when absent; plus labelsPartial, _updated and the data checks ("checks": a list of {file, record,
+// part, field, what, value}).
 std::string appDataCountsJson(const AppData& d);
 
 }  // namespace tivra

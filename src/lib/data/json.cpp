@@ -2,12 +2,15 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
+#include <rapidjson/encodedstream.h>
 #include <rapidjson/error/en.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
+#include <rapidjson/memorystream.h>
 
+#include "lib/data/jsonread.h"
 #include "lib/text/jsnum.h"
+#include "lib/text/utf8.h"
 
 namespace tivra::json {
 
@@ -53,19 +56,37 @@ std::optional<std::string> text(const Value& o, const char* k) {
   return s;
 }
 
-bool parse(std::string_view text, rapidjson::Document& doc, std::string* error) {
-  // Iterative: deeply nested input cannot exhaust the call stack.
-  doc.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag>(text.data(), text.size());
-  if (doc.HasParseError()) {
+bool parse(std::string_view text, rapidjson::Document& doc, std::string* error, size_t maxDepth) {
+  std::string tamed;
+  bool tooDeep = false;
+  rapidjson::ParseResult result = readJson(text, tamed, [&](std::string_view t) {
+    rapidjson::ParseResult r;
+    auto generate = [&](rapidjson::Document& d) {
+      rapidjson::MemoryStream ms(t.data(), t.size());
+      rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> in(ms);
+      DocumentEvents events{d, maxDepth};
+      r = rapidjson::Reader().Parse<kReadFlags>(in, events);
+      tooDeep = events.tooDeep;
+      return !r.IsError();
+    };
+    doc.Populate(generate);
+    return r;
+  });
+  if (result.IsError()) {
+    doc.SetNull();
     if (error)
-      *error = std::string(rapidjson::GetParseError_En(doc.GetParseError())) + " at offset " +
-               std::to_string(doc.GetErrorOffset());
+      *error = (tooDeep ? "nesting deeper than " + std::to_string(maxDepth) + " levels"
+                        : std::string(rapidjson::GetParseError_En(result.Code()))) +
+               " at offset " + std::to_string(result.Offset());
     return false;
   }
   return true;
 }
 
-std::string quote(std::string_view s) {
+std::string quote(std::string_view text) {
+  std::string repaired;
+  std::string_view s = text;
+  if (validUtf8Prefix(text) != text.size()) s = repaired = repairUtf8(text);
   std::string out;
   out.reserve(s.size() + 2);
   out.push_back('"');
@@ -94,11 +115,54 @@ std::string quote(std::string_view s) {
 
 std::string number(double x) { return std::isfinite(x) ? jsString(x) : "null"; }
 
-std::string write(const Value& v) {
-  rapidjson::StringBuffer sb;
-  rapidjson::Writer<rapidjson::StringBuffer> w(sb);
-  v.Accept(w);
-  return std::string(sb.GetString(), sb.GetSize());
+std::string write(const Value& root) {
+  // One frame per open list or record, so that nesting never uses the call stack.
+  struct Open {
+    const Value* v;
+    rapidjson::SizeType next;
+  };
+  std::vector<Open> open;
+  std::string out;
+  const Value* v = &root;
+  for (;;) {
+    if (v) {
+      if (v->IsArray() || v->IsObject()) {
+        out += v->IsArray() ? '[' : '{';
+        open.push_back({v, 0});
+      } else if (v->IsString()) {
+        out += quote(std::string_view(v->GetString(), v->GetStringLength()));
+      } else if (v->IsBool()) {
+        out += v->GetBool() ? "true" : "false";
+      } else if (v->IsInt64()) {
+        out += std::to_string(v->GetInt64());
+      } else if (v->IsUint64()) {
+        out += std::to_string(v->GetUint64());
+      } else if (v->IsNumber()) {
+        out += number(v->GetDouble());
+      } else {
+        out += "null";
+      }
+      v = nullptr;
+    }
+    if (open.empty()) return out;
+    Open& o = open.back();
+    bool list = o.v->IsArray();
+    rapidjson::SizeType size = list ? o.v->Size() : o.v->MemberCount();
+    if (o.next == size) {
+      out += list ? ']' : '}';
+      open.pop_back();
+      continue;
+    }
+    if (o.next) out += ',';
+    if (list) {
+      v = &(*o.v)[o.next++];
+    } else {
+      const auto& m = *(o.v->MemberBegin() + o.next++);
+      out += quote(std::string_view(m.name.GetString(), m.name.GetStringLength()));
+      out += ':';
+      v = &m.value;
+    }
+  }
 }
 
 }  // namespace tivra::json

@@ -1,6 +1,7 @@
 // Tolerant readers over RapidJSON values, and small JSON writing helpers.
 // Absent and null mean the same; a value of the wrong type reads as absent.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,14 +31,20 @@ inline std::vector<std::string> strList(const Value& o, const char* k) { return 
 // A string that is present and not empty.
 std::optional<std::string> text(const Value& o, const char* k);
 
-// Parses text; nullopt-like: returns false and sets *error on malformed JSON.
-bool parse(std::string_view text, rapidjson::Document& doc, std::string* error = nullptr);
+// Parses text as JSON.parse does (numbers as JavaScript reads them; see jsonread.h), at any depth
+// without recursion; returns false and sets *error on malformed JSON, or on lists and records nested
+// deeper than maxDepth.
+bool parse(std::string_view text, rapidjson::Document& doc, std::string* error = nullptr, size_t maxDepth = SIZE_MAX);
+// The depth allowed to requests and events from outside (the page, the probe, the host's callers):
+// they nest a few levels, so anything deeper is refused with an error instead of being carried on.
+inline constexpr size_t kRequestDepth = 1000;
 
-// JSON string literal of UTF-8 text, with quotes.
+// JSON string literal of UTF-8 text, with quotes; invalid UTF-8 is written as U+FFFD.
 std::string quote(std::string_view s);
 // JSON number text (JavaScript's shortest form; non-finite numbers are null, as JSON.stringify does).
 std::string number(double x);
-// A value serialised back to compact JSON text.
+// A value serialised back to compact JSON text as JSON.stringify writes it (numbers that are not
+// finite as null); any nesting depth, without recursion.
 std::string write(const Value& v);
 
 }  // namespace tivra::json

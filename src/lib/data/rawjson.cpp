@@ -4,6 +4,9 @@
 
 #include <rapidjson/reader.h>
 
+#include "lib/data/json.h"
+#include "lib/data/jsonread.h"
+
 namespace tivra::rawjson {
 namespace {
 
@@ -22,22 +25,11 @@ struct SpanStream {
   size_t PutEnd(Ch*) { return 0; }
 };
 
-// Forwards every event to the document, replacing decoded strings by views of their raw literal.
-struct RawStrings {
-  rapidjson::Document& doc;
+// Forwards every event to the document, replacing decoded strings by views of their raw literal in
+// the caller's buffer (base: the text read has the same offsets, tamed numbers aside).
+struct RawStrings : json::DocumentEvents {
   const SpanStream& in;
-  bool Null() { return doc.Null(); }
-  bool Bool(bool b) { return doc.Bool(b); }
-  bool Int(int i) { return doc.Int(i); }
-  bool Uint(unsigned i) { return doc.Uint(i); }
-  bool Int64(int64_t i) { return doc.Int64(i); }
-  bool Uint64(uint64_t i) { return doc.Uint64(i); }
-  bool Double(double d) { return doc.Double(d); }
-  bool RawNumber(const char* s, rapidjson::SizeType n, bool copy) { return doc.RawNumber(s, n, copy); }
-  bool StartObject() { return doc.StartObject(); }
-  bool EndObject(rapidjson::SizeType n) { return doc.EndObject(n); }
-  bool StartArray() { return doc.StartArray(); }
-  bool EndArray(rapidjson::SizeType n) { return doc.EndArray(n); }
+  const char* base;
   bool Key(const char* s, rapidjson::SizeType n, bool copy) { return String(s, n, copy); }
   bool String(const char* s, rapidjson::SizeType n, bool copy) {
     // The stream stands just after the closing quote; the opening quote is the nearest quote
@@ -52,22 +44,25 @@ struct RawStrings {
       while (open > slashes && in.head[open - slashes - 1] == '\\') ++slashes;
       if (slashes % 2 == 0) break;
     }
-    return doc.String(in.head + open + 1, static_cast<rapidjson::SizeType>(close - open - 1), false);
+    return doc.String(base + open + 1, static_cast<rapidjson::SizeType>(close - open - 1), false);
   }
 };
 
 }  // namespace
 
 bool parse(std::string_view buffer, rapidjson::Document& doc) {
-  SpanStream in{buffer.data(), buffer.data(), buffer.data() + buffer.size()};
-  rapidjson::Reader reader;
-  bool ok = false;
-  auto generate = [&](rapidjson::Document& d) {
-    RawStrings handler{d, in};
-    ok = !reader.Parse<rapidjson::kParseFullPrecisionFlag | rapidjson::kParseIterativeFlag>(in, handler).IsError();
-    return ok;
-  };
-  doc.Populate(generate);
+  std::string tamed;
+  bool ok = !json::readJson(buffer, tamed, [&](std::string_view t) {
+               rapidjson::ParseResult r;
+               auto generate = [&](rapidjson::Document& d) {
+                 SpanStream in{t.data(), t.data(), t.data() + t.size()};
+                 RawStrings handler{{d}, in, buffer.data()};
+                 r = rapidjson::Reader().Parse<json::kReadFlags>(in, handler);
+                 return !r.IsError();
+               };
+               doc.Populate(generate);
+               return r;
+             }).IsError();
   if (!ok) doc.SetNull();
   return ok;
 }
@@ -80,8 +75,7 @@ std::string unescape(std::string_view raw) {
   quoted += raw;
   quoted += '"';
   rapidjson::Document d;
-  d.Parse(quoted.data(), quoted.size());
-  if (d.HasParseError() || !d.IsString()) return std::string(raw);
+  if (!json::parse(quoted, d) || !d.IsString()) return std::string(raw);
   return std::string(d.GetString(), d.GetStringLength());
 }
 

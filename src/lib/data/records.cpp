@@ -52,6 +52,22 @@ AgeContra readAgeContra(const V& v) { return {n(v, "below_months"), s(v, "text")
 
 WeightBand readWeightBand(const V& v) { return {r(v, "dose"), n(v, "min_kg"), n(v, "max_kg")}; }
 
+// Notes impossible values of the listed fields of o, and of each record of o's list `listKey`.
+void checkFields(const V& o, std::initializer_list<const char*> keys, ZeroIs zero, DataFaults& out,
+                 std::string_view prefix = "") {
+  for (const char* k : keys) checkAmount(o, k, zero, out, prefix);
+}
+void checkRows(const V& o, const char* listKey, std::initializer_list<const char*> doses,
+               std::initializer_list<const char*> others, DataFaults& out) {
+  const V* list = json::get(o, listKey);
+  if (!list || !list->IsArray()) return;
+  std::string prefix = std::string(listKey) + ".";
+  for (const V& row : list->GetArray()) {
+    checkFields(row, doses, ZeroIs::Fault, out, prefix);
+    checkFields(row, others, ZeroIs::Absent, out, prefix);
+  }
+}
+
 }  // namespace
 
 Review readReview(const V* v) {
@@ -81,6 +97,10 @@ Product readProduct(const V& v) {
   if (const V* pc = rec(v, "per_container")) p.per_container = PerContainer{n(*pc, "mg"), s(*pc, "unit")};
   p.whole_only = b(v, "whole_only");
   p.no_bolus = b(v, "no_bolus");
+  // Concentrations and strengths: zero reads as absent.
+  checkFields(v, {"mg_per_ml", "mg_per_g", "unit_mg", "units_per_ml", "salt_mg_per_ml"}, ZeroIs::Absent, p.faults);
+  checkRows(v, "ampules", {}, {"ml"}, p.faults);
+  if (const V* pc = rec(v, "per_container")) checkAmount(*pc, "mg", ZeroIs::Absent, p.faults, "per_container.");
   return p;
 }
 
@@ -125,6 +145,16 @@ Regimen readRegimen(const V& v) {
   g.amount_bands = readList(json::get(v, "amount_bands"), readAmountBand);
   g.titration = readList(json::get(v, "titration"), readStep);
   g.family = t(v, "family");
+  // Doses (zero is impossible), then counts, intervals and caps (zero reads as absent).
+  checkFields(v, {"mg_per_dose", "mg_per_kg_dose", "mg_per_kg_day", "ml_per_kg", "first_dose"}, ZeroIs::Fault,
+              g.faults);
+  checkFields(v, {"times_per_day", "interval_h", "max_times_per_day", "max_mg_per_dose", "max_mg_per_day",
+                  "max_mg_per_kg_day", "max_mg_per_day_under_30kg"},
+              ZeroIs::Absent, g.faults);
+  checkRows(v, "max_mg_per_day_by_age", {}, {"mg"}, g.faults);
+  checkRows(v, "age_bands", {"mg_per_dose"}, {"times_per_day"}, g.faults);
+  checkRows(v, "amount_bands", {"amount"}, {"times_per_day", "interval_h", "max_amount_per_day"}, g.faults);
+  checkRows(v, "titration", {"mg_per_dose"}, {"times_per_day"}, g.faults);
   return g;
 }
 
@@ -206,6 +236,10 @@ WeightDose readWeightDose(const V& v) {
   if (const V* i = rec(v, "infusion")) w.infusion = CardInfusion{s(*i, "diluent"), n(*i, "diluent_ml"), n(*i, "drug_mg")};
   w.note = t(v, "note");
   w.source = t(v, "source");
+  // The amount per kg (not read when bands give the doses), band doses, caps and concentration.
+  if (w.bands.empty()) checkAmount(v, "per_kg", ZeroIs::Fault, w.faults);
+  checkFields(v, {"max", "min", "conc_mg_per_ml"}, ZeroIs::Absent, w.faults);
+  checkRows(v, "bands", {"dose"}, {}, w.faults);
   return w;
 }
 

@@ -7,6 +7,7 @@
 
 #include <rapidjson/document.h>
 
+#include "lib/data/plausible.h"
 #include "lib/data/range.h"
 
 namespace tivra {
@@ -47,6 +48,7 @@ struct Product {
   std::optional<PerContainer> per_container;
   bool whole_only = false;
   bool no_bolus = false;
+  DataFaults faults;  // impossible concentrations (see plausible.h)
 };
 
 struct AgeBand {
@@ -107,6 +109,7 @@ struct Regimen {
   std::vector<AmountBand> amount_bands;
   std::vector<TitrationStep> titration;
   OptText family;
+  DataFaults faults;  // impossible doses, counts or caps, its bands and steps included (see plausible.h)
 };
 
 struct Family {
@@ -210,6 +213,7 @@ struct WeightDose {
   OptText route;
   std::optional<CardInfusion> infusion;
   OptText note, source;
+  DataFaults faults;  // impossible amounts, caps or concentration (see plausible.h)
 };
 
 struct KrLabel {

@@ -3,14 +3,13 @@
 
 #include <rapidjson/document.h>
 
+#include "lib/data/json.h"
 #include "lib/data/rawjson.h"
 
 namespace tivra {
 namespace {
 bool parseSpan(std::string_view raw, rapidjson::Document& doc) {
-  std::string text = rawjson::unescape(raw);
-  doc.Parse(text.data(), text.size());
-  return !doc.HasParseError();
+  return json::parse(rawjson::unescape(raw), doc);
 }
 }  // namespace
 

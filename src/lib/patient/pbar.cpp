@@ -1,10 +1,8 @@
 // Patient bar tokens, its input record and the remaining patient's expiry clock.
 #include "lib/patient/pbar.h"
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
 #include "lib/calc/patient.h"
+#include "lib/data/json.h"
 #include "lib/text/format.h"
 
 namespace tivra {
@@ -14,17 +12,16 @@ bool patientExpired(std::optional<double> patientAt, double now) {
 }
 
 std::string PbarInput::json() const {
-  rapidjson::StringBuffer sb;
-  rapidjson::Writer<rapidjson::StringBuffer> w(sb);
-  w.StartObject();
+  std::string out;
+  auto key = [&](const char* k) { out.append(out.empty() ? "{\"" : ",\"").append(k).append("\":"); };
   auto num = [&](const char* k, const OptNum& v) {
-    if (v) w.Key(k), w.Double(*v);
+    if (v) key(k), out += json::number(*v);
   };
   auto flag = [&](const char* k, bool v) {
-    if (v) w.Key(k), w.Bool(true);
+    if (v) key(k), out += "true";
   };
   auto text = [&](const char* k, const OptText& v) {
-    if (v) w.Key(k), w.String(v->c_str(), (rapidjson::SizeType)v->size());
+    if (v) key(k), out += json::quote(*v);
   };
   num("ageMonths", ageMonths);
   num("ageDays", ageDays);
@@ -41,8 +38,7 @@ std::string PbarInput::json() const {
   flag("lactating", lactating);
   num("heightCm", heightCm);
   text("sex", sex);
-  w.EndObject();
-  return sb.GetString();
+  return out.empty() ? "{}" : out + "}";
 }
 
 bool PbarInput::any() const {

@@ -5,6 +5,7 @@
 #include "lib/text/norm.h"
 #include "lib/parse/labs.h"
 #include "lib/rules/rules.h"
+#include "lib/text/find.h"
 #include "lib/text/utf16.h"
 
 namespace tivra {
@@ -66,7 +67,7 @@ bool QueryRules::test(const Text& t, const Word& w) const {
     return false;
   }
   if (!w.rw.re) return false;
-  if (t.plain && !w.lit.empty() && t.rule8.find(w.lit) == std::string::npos) return false;
+  if (t.plain && !w.lit.empty() && findText(t.rule8, w.lit) == std::string::npos) return false;
   return w.rw.re->test(std::u16string_view(t.rule));
 }
 

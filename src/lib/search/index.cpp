@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "lib/hangul/letters.h"
+#include "lib/parse/group.h"
 #include "lib/text/kocollate.h"
 #include "lib/text/norm.h"
 #include "lib/search/rank.h"
@@ -136,10 +137,11 @@ void SearchIndex::setOldNames(const std::vector<OldName>& list, const OldResolve
 
 std::vector<Hit> SearchIndex::search(const ParsedQuery& pq, size_t limit) const {
   if (pq.tokens.empty()) return {};
-  std::vector<Hit> rows = pass(main_, pq, limit, false);
+  const std::optional<std::string> group = patientGroup(pq);
+  std::vector<Hit> rows = pass(main_, pq, limit, false, group);
 
   if (!old_.entries.empty()) {
-    std::vector<Hit> olds = pass(old_, pq, OLD_LIMIT, true);
+    std::vector<Hit> olds = pass(old_, pq, OLD_LIMIT, true, group);
     std::vector<Hit> kept;
     for (Hit& o : olds) {
       if (pq.tokens.size() == 1 && o.old && norm(o.old->stem) == pq.tokens[0]) o.score += 7;
@@ -176,7 +178,7 @@ std::vector<Hit> SearchIndex::search(const ParsedQuery& pq, size_t limit) const 
   }
 
   if (!dict_) return rows;
-  std::vector<Hit> dictRows = pass(dictC_, pq, DICT_LIMIT, false);
+  std::vector<Hit> dictRows = pass(dictC_, pq, DICT_LIMIT, false, group);
   bool mainFirst = false;
   if (!rows.empty()) {
     const Hit& f = rows.front();

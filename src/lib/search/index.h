@@ -70,7 +70,9 @@ class SearchIndex {
   };
 
  private:
-  std::vector<Hit> pass(const Corpus& c, const ParsedQuery& pq, size_t limit, bool oldPass) const;
+  // One pass over a corpus; group is the query's patient group (patientGroup), read once per search.
+  std::vector<Hit> pass(const Corpus& c, const ParsedQuery& pq, size_t limit, bool oldPass,
+                        const std::optional<std::string>& group) const;
 
   const AppData& data_;
   Corpus main_, dictC_, old_;

@@ -30,11 +30,12 @@ uint64_t pairKey(char32_t a, char32_t b) { return (static_cast<uint64_t>(a) << 3
 }  // namespace
 
 uint32_t NameTable::add(std::string_view name) {
-  auto it = ids_.find(std::string(name));
+  auto it = ids_.find(name);
   if (it != ids_.end()) return it->second;
   uint32_t id = static_cast<uint32_t>(names_.size());
   names_.emplace_back(name);
   chars_.push_back(static_cast<uint32_t>(charCount(name)));
+  longest_ = std::max<size_t>(longest_, chars_.back());
   ids_.emplace(std::string(name), id);
   finished_ = false;
   return id;
@@ -56,7 +57,7 @@ void NameTable::finish() {
 }
 
 bool NameTable::find(std::string_view name, uint32_t* id) const {
-  auto it = ids_.find(std::string(name));
+  auto it = ids_.find(name);
   if (it == ids_.end()) return false;
   if (id) *id = it->second;
   return true;
@@ -69,6 +70,26 @@ void NameTable::withPrefix(std::string_view w, const std::function<void(uint32_t
     std::string_view n = names_[*it];
     if (n.substr(0, w.size()) != w) break;
     fn(*it);
+  }
+}
+
+void NameTable::within(std::string_view w, size_t minChars, const std::function<void(uint32_t)>& fn) const {
+  std::vector<size_t> at;  // byte offset of each character, then the end
+  for (size_t i = 0; i < w.size(); ++i)
+    if ((static_cast<unsigned char>(w[i]) & 0xC0) != 0x80) at.push_back(i);
+  at.push_back(w.size());
+  const size_t n = at.size() - 1;
+  auto name = [&](uint32_t id) { return std::string_view(names_[id]); };
+  for (size_t a = 0; a < n; ++a) {
+    // The sorted names beginning with w's part from a, narrowed one character at a time: the
+    // part itself, when it is a name, is the first of them.
+    auto lo = sorted_.begin(), hi = sorted_.end();
+    for (size_t b = a + 1; b <= n && b - a <= longest_ && lo != hi; ++b) {
+      std::string_view part = w.substr(at[a], at[b] - at[a]);
+      lo = std::lower_bound(lo, hi, part, [&](uint32_t id, std::string_view v) { return name(id) < v; });
+      hi = std::partition_point(lo, hi, [&](uint32_t id) { return name(id).substr(0, part.size()) == part; });
+      if (lo != hi && name(*lo) == part && b - a >= minChars && !(a == 0 && b == n)) fn(*lo);
+    }
   }
 }
 

@@ -29,11 +29,23 @@ class NameTable {
   // Every name containing w, with the byte offset of w's first occurrence; w of two or more
   // characters uses the postings, a shorter one scans.
   void containing(std::string_view w, const std::function<void(uint32_t, size_t)>& fn) const;
+  // Every name that w contains as a part of at least minChars characters other than w itself, once
+  // per occurrence. Only parts up to the longest name are looked up, so the work grows with w's
+  // length times that of the longest name, never with the square of w's length.
+  void within(std::string_view w, size_t minChars, const std::function<void(uint32_t)>& fn) const;
+  // Characters of the longest name.
+  size_t longest() const { return longest_; }
 
  private:
+  // Looks names up by view, without a copy.
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
   std::vector<std::string> names_;
   std::vector<uint32_t> chars_;
-  std::unordered_map<std::string, uint32_t> ids_;
+  size_t longest_ = 0;
+  std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>> ids_;
   std::vector<uint32_t> sorted_;
   std::unordered_map<uint64_t, std::vector<uint32_t>> pairs_;
   bool finished_ = false;

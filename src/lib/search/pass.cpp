@@ -13,20 +13,6 @@ namespace {
 bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 bool contains(std::string_view s, std::string_view p) { return s.find(p) != std::string_view::npos; }
 
-// Every substring of t of two or more characters, other than t itself.
-std::vector<std::string> innerParts(const std::string& t) {
-  std::vector<size_t> at;
-  for (size_t i = 0; i < t.size(); ++i)
-    if ((static_cast<unsigned char>(t[i]) & 0xC0) != 0x80) at.push_back(i);
-  at.push_back(t.size());
-  std::vector<std::string> out;
-  size_t n = at.size() - 1;
-  for (size_t a = 0; a < n; ++a)
-    for (size_t b = a + 2; b <= n; ++b)
-      if (!(a == 0 && b == n)) out.push_back(t.substr(at[a], at[b] - at[a]));
-  return out;
-}
-
 // The other opening of a word beginning with "저" or "고".
 std::string otherPrefix(const std::string& t) {
   static const std::string jeo = "저", go = "고";
@@ -38,8 +24,8 @@ std::string otherPrefix(const std::string& t) {
 }  // namespace
 
 SearchIndex::ScoringPass::ScoringPass(const SearchIndex& ix, const Corpus& c, const ParsedQuery& pq, bool oldPass,
-                                Scratch& sc)
-    : ix(ix), c(c), pq(pq), oldPass(oldPass), toks(classifyTokens(pq.tokens)), group(patientGroup(pq)), sc(sc) {
+                                       std::optional<std::string> group, Scratch& sc)
+    : ix(ix), c(c), pq(pq), oldPass(oldPass), toks(classifyTokens(pq.tokens)), group(std::move(group)), sc(sc) {
   size_t plain = 0;
   for (auto& k : toks) plain += !k.strength;
   single = plain == 1;
@@ -144,11 +130,10 @@ std::vector<Hit> SearchIndex::ScoringPass::entryRows() const {
         c.names.containing(k.t, [&](uint32_t nid, size_t at) {
           if (at > 0) aliasHits(nid, 4);
         });
-      for (const std::string& part : innerParts(k.t)) {
-        if (!c.names.find(part, &id)) continue;
-        uint32_t n = c.names.chars(id);
-        if (n >= 2 && (n >= 4 || hasHangul(part))) aliasHits(id, 3);
-      }
+      c.names.within(k.t, 2, [&](uint32_t nid) {
+        uint32_t n = c.names.chars(nid);
+        if (n >= 4 || hasHangul(c.names.name(nid))) aliasHits(nid, 3);
+      });
     }
     for (uint32_t e : tokTouched) {
       if (score[e] == 0 && matched[e] == 0) touched.push_back(e);
@@ -248,9 +233,10 @@ std::vector<Hit> SearchIndex::ScoringPass::finish(std::vector<Hit> rows, size_t 
   return rows;
 }
 
-std::vector<Hit> SearchIndex::pass(const Corpus& c, const ParsedQuery& pq, size_t limit, bool oldPass) const {
+std::vector<Hit> SearchIndex::pass(const Corpus& c, const ParsedQuery& pq, size_t limit, bool oldPass,
+                                   const std::optional<std::string>& group) const {
   Scratch& sc = scratch_[&c == &main_ ? 0 : &c == &dictC_ ? 1 : 2];
-  ScoringPass scorer(*this, c, pq, oldPass, sc);
+  ScoringPass scorer(*this, c, pq, oldPass, group, sc);
   std::vector<Hit> rows = scorer.entryRows();
   if (!c.products.empty()) {
     std::vector<Hit> products = scorer.productRows();

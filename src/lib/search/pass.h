@@ -20,7 +20,8 @@ struct SearchIndex::ScoringPass {
   bool single = false;  // one token that is not a strength token
   Scratch& sc;
 
-  ScoringPass(const SearchIndex& ix, const Corpus& c, const ParsedQuery& pq, bool oldPass, Scratch& sc);
+  ScoringPass(const SearchIndex& ix, const Corpus& c, const ParsedQuery& pq, bool oldPass,
+              std::optional<std::string> group, Scratch& sc);
   std::vector<Hit> entryRows() const;
   std::vector<Hit> productRows() const;
   void chooseForSets(std::vector<Hit>& entryRows, const std::vector<Hit>& productRows) const;

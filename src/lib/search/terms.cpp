@@ -8,6 +8,7 @@
 #include "lib/data/json.h"
 #include "lib/text/norm.h"
 #include "lib/search/nametable.h"
+#include "lib/text/find.h"
 
 namespace tivra {
 namespace {
@@ -69,13 +70,13 @@ TermResult TermIndex::match(const std::vector<std::string>& tokens) const {
       }
     }
     if (!hit && p.chars >= 3) {
-      size_t at = all.find(p.w);
+      size_t at = findText(all, p.w);
       if (at != std::string::npos) {
         bool ok = !p.latin;
-        if (p.latin)
-          for (size_t from = at; from != std::string::npos && !ok; from = all.find(p.w, from + 1)) {
-            bool s = std::find(starts.begin(), starts.end(), from) != starts.end();
-            bool e = std::find(starts.begin(), starts.end(), from + p.w.size()) != starts.end();
+        if (p.latin)  // token starts are in increasing order
+          for (size_t from = at; from != std::string::npos && !ok; from = findText(all, p.w, from + 1)) {
+            bool s = std::binary_search(starts.begin(), starts.end(), from);
+            bool e = std::binary_search(starts.begin(), starts.end(), from + p.w.size());
             ok = s && e;
           }
         if (ok) {
