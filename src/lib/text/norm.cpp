@@ -114,6 +114,12 @@ bool isJsSpace(char32_t c) {
          c == 0x205F || c == 0x3000 || c == 0xFEFF;
 }
 
+std::string nfkcAll(std::string_view s) {
+  std::string out;
+  appendNfkc(out, std::string(s));
+  return out;
+}
+
 std::string nfkc(std::string_view s) {
   bool needed = false;
   for (unsigned char b : s)

@@ -10,6 +10,9 @@ namespace tivra {
 // text made only of ASCII, Hangul syllables and compatibility letters is returned unchanged.
 std::string nfkc(std::string_view s);
 
+// Plain NFKC of the whole text (Hangul compatibility letters included).
+std::string nfkcAll(std::string_view s);
+
 // nfkc, JavaScript lower case, no whitespace, "-", "_", "(", ")", "（", "）", and no "." unless
 // a digit stands on both sides ("0.5" keeps its point).
 std::string norm(std::string_view s);
