@@ -377,6 +377,7 @@ void App::drawToast(const std::string& msg) {
 }
 
 void App::onTimer(const std::string& name) {
+  if (net_.onTimer(name)) return;
   if (onVitalTimer(name)) return;
   if (v2view_ && v2view_->onTimer(name)) return;
   if (name == kPatientTimer) {
@@ -418,6 +419,8 @@ P::Frame App::handle(const P::Event& e) {
     if (v2view_) v2view_->onSwipe(e);
   } else if (e.type == "printed") {
     if (v2view_) v2view_->onPrinted(e.req, e.ok);
+  } else if (e.type == "fetched") {
+    net_.onFetched(e);
   } else if (e.type == "focus") {
     if (checkPatientExpiry()) return take();
     if (e.name == "visible" && v2view_) v2view_->onVisible();

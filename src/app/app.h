@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "lib/env/env.h"
+#include "account/session.h"
+#include "app/effect_net.h"
 #include "app/constants.h"
 #include "app/protocol.h"
 #include "app/seams.h"
@@ -30,6 +32,7 @@
 #include "lib/rx/integrity.h"
 #include "lib/rx/rx.h"
 #include "ui/answer.h"
+#include "lib/server/config.h"
 
 namespace tivra {
 
@@ -143,6 +146,14 @@ class App {
   std::optional<CopyAnswer> shownCopy() const;
   // The prescription whose answer is on screen.
   const std::optional<RxResult>& shownRx() const { return lastRx_; }
+
+  // The backend settings of the build, handed over before the first use of the backend.
+  void setServer(ServerConfig config);
+  // The page's one backend client (accountSupa), or null without usable settings; the first call decides.
+  account::Supa* accountSupa();
+  // The account door: one operation of the shared client by name ({"op": "state" | "signIn" |
+  // "signOut" | "rpc", ...}); its requests go out in the returned frame, `answer` gets the state.
+  protocol::Frame accountCall(const rapidjson::Value& arg, std::string& answer);
 
  private:
   friend struct AppKeys;
@@ -329,6 +340,17 @@ class App {
     std::function<void(bool)> done;
   };
   std::map<long, PendingCopy> copies_;
+
+  // The backend: settings, their gate, requests and timers as effects, the shared client.
+  ServerConfig server_;
+  ServerGate gate_{[this](const std::string& w) { effect(protocol::log("warn", w)); }};
+  EffectNet net_{[this](protocol::Effect e) { effect(std::move(e)); }};
+  std::unique_ptr<account::SharedClient> account_;
+  struct AccountLast {
+    std::string op;
+    bool done = false, ok = false;
+    std::string code, json = "null";
+  } accountLast_;
 
   protocol::Frame frame_;
   std::map<std::string, std::string> drawn_;  // region id -> the HTML last sent

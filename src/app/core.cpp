@@ -64,6 +64,17 @@ std::string Core::callInner(std::string_view verb, std::string_view argJson) {
     if (parts && app_) frame = protocol::write(app_->setLabels(Labels::fromText(startup_.labelParts().front())));
     return "{\"parts\":" + std::to_string(parts) + ",\"frame\":" + frame + "}";
   }
+  if (verb == "server") {
+    if (app_) return "{\"ok\":false}";  // fixed for the life of the page
+    server_ = ServerConfig{json::str(arg, "url").value_or(""), json::str(arg, "anonKey").value_or("")};
+    return "{\"ok\":true}";
+  }
+  if (verb == "account") {
+    if (!app_) return error("not started");
+    std::string answer;
+    std::string frame = protocol::write(app_->accountCall(arg, answer));
+    return "{\"answer\":" + answer + ",\"frame\":" + frame + "}";
+  }
   return error("unknown call: " + std::string(verb));
 }
 
@@ -73,6 +84,7 @@ std::string Core::dispatchInner(std::string_view eventJson) {
   if (ev->type == protocol::kEventStart) {
     if (!startup_.data()) return protocol::write({});
     app_ = std::make_unique<App>(startup_.shared(), env_, ev->env.value_or(protocol::EnvFlags{}));
+    app_->setServer(server_);
     return protocol::write(app_->start());
   }
   if (!app_) return protocol::write({});

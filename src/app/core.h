@@ -24,6 +24,9 @@ class Core {
   //                -> {"ok":true,"counts":{...}} or {"error": the boot error's cause}
   //   "setDict"    -> {"ok":B,"frame":F}: the dictionary ("dict", "oldNames") was taken; F redraws
   //   "setLabels"  -> {"parts":N,"frame":F}
+  //   "server"     {"url","anonKey"}: the backend settings of the build, before "start" -> {"ok":B}
+  //   "account"    an operation of the shared backend client (App::accountCall)
+  //                -> {"answer": the client's state, "frame": F}
   //   "dispatch"   an event (app/protocol.h) -> a frame; the event "start" builds the controller
   std::string call(std::string_view verb, std::string_view argJson);
 
@@ -41,6 +44,7 @@ class Core {
 
   Env env_;
   Startup startup_;
+  ServerConfig server_;
   std::unique_ptr<App> app_;
 };
 

@@ -113,6 +113,14 @@ Effect stickyTop(std::string_view selector, const std::vector<std::string>& from
 Effect positions(std::string_view what, std::string_view selector, std::optional<std::string_view> edge) {
   return {obj("positions", field("what", what) + "," + field("sel", selector) + ",\"edge\":" + optText(edge))};
 }
+Effect fetch(long req, std::string_view method, std::string_view url,
+             const std::vector<std::pair<std::string, std::string>>& headers, const std::optional<std::string>& body) {
+  std::string h = "{";
+  for (const auto& [k, v] : headers) h += (h.size() > 1 ? "," : "") + field(k, v);
+  return {obj("fetch", "\"req\":" + std::to_string(req) + "," + field("method", method) + "," + field("url", url) +
+                           ",\"headers\":" + h + "},\"body\":" + (body ? json::quote(*body) : std::string("null")))};
+}
+Effect log(std::string_view level, std::string_view text) { return {obj("log", field("level", level) + "," + field("text", text))}; }
 
 std::string write(const Frame& frame) {
   std::string out = "{\"prevent\":";
@@ -206,6 +214,8 @@ std::optional<Event> readEvent(std::string_view text) {
   e.req = static_cast<long>(json::integer(d, "req").value_or(0));
   e.ok = json::isTrue(d, "ok");
   if (const auto* v = json::get(d, "value")) e.valueJson = json::write(*v);
+  e.status = static_cast<int>(json::integer(d, "status").value_or(0));
+  e.body = json::str(d, "body");
   e.hotkey = json::isTrue(d, "hotkey");
   e.clip = json::str(d, "clip");
   return e;

@@ -50,6 +50,8 @@ namespace tivra::protocol {
 //   {"type":"positions","what":W,"items":[{"id":ID,"top":N}],"edge":N|null}  the answer of a
 //                                               "positions" effect (tops and edge in view pixels)
 //   Clicks inside a layer (below) arrive as "click" events whose path ends at the layer's element.
+//   {"type":"fetched","req":N,"ok":B,"status":S,"body":T|null}  the answer of a "fetch" effect: ok
+//                                           false when no reply arrived; body null when unreadable
 //
 // ---- Frames: core -> shell, the answer to every event ---------------------------------------
 // {"prevent":B, "regions":[...], "classes":[...], "attrs":[...], "effects":[...]}
@@ -112,6 +114,9 @@ namespace tivra::protocol {
 // Fields marked in the markup for the shell: data-report-blur (send "blur" when the field loses the
 // focus), data-select-focus (select the field's text when it gets the focus), data-keep-focus (a
 // mouse press on the element leaves the focus where it is).
+//     {"kind":"fetch","req":N,"method":M,"url":U,"headers":{...},"body":T|null}  an HTTP request;
+//                                           its reply comes back as event "fetched"
+//     {"kind":"log","level":"warn","text":T} a line for the browser's console
 //
 // Device storage, the clock and random bytes are not effects: the core reads and writes them
 // synchronously through the interfaces of lib/env/env.h.
@@ -162,6 +167,9 @@ Effect fit(std::string_view selector, std::string_view cls, bool always);
 Effect stickyTop(std::string_view selector, const std::vector<std::string>& from, std::string_view prop);
 Effect positions(std::string_view what, std::string_view selector, std::optional<std::string_view> edge);
 Effect global(std::string_view name, double value);
+Effect fetch(long req, std::string_view method, std::string_view url,
+             const std::vector<std::pair<std::string, std::string>>& headers, const std::optional<std::string>& body);
+Effect log(std::string_view level, std::string_view text);
 
 // The frame as JSON text.
 std::string write(const Frame& frame);
@@ -215,6 +223,9 @@ struct Event {
   long req = 0;
   bool ok = false;
   std::string valueJson = "null";
+  // fetched
+  int status = 0;
+  std::optional<std::string> body;
   // shown
   bool hotkey = false;
   std::optional<std::string> clip;

@@ -6,10 +6,11 @@
 
 #include <emscripten/emscripten.h>
 
-// Answers a malloc'd UTF-8 copy of the stored value, or 0 when absent or unreadable.
-EM_JS(char*, tivra_js_storage_get, (const char* key, int keyLen), {
+// Answers a malloc'd UTF-8 copy of the stored value, or 0 when absent or unreadable. `tab` chooses
+// the tab's session storage instead of local storage.
+EM_JS(char*, tivra_js_storage_get, (int tab, const char* key, int keyLen), {
   try {
-    var v = globalThis.localStorage.getItem(UTF8ToString(key, keyLen));
+    var v = (tab ? globalThis.sessionStorage : globalThis.localStorage).getItem(UTF8ToString(key, keyLen));
     if (v === null || v === undefined) return 0;
     var n = lengthBytesUTF8(v) + 1;
     var p = _malloc(n);
@@ -20,16 +21,16 @@ EM_JS(char*, tivra_js_storage_get, (const char* key, int keyLen), {
   }
 });
 
-EM_JS(void, tivra_js_storage_set, (const char* key, int keyLen, const char* value, int valueLen), {
+EM_JS(void, tivra_js_storage_set, (int tab, const char* key, int keyLen, const char* value, int valueLen), {
   try {
-    globalThis.localStorage.setItem(UTF8ToString(key, keyLen), UTF8ToString(value, valueLen));
+    (tab ? globalThis.sessionStorage : globalThis.localStorage).setItem(UTF8ToString(key, keyLen), UTF8ToString(value, valueLen));
   } catch (e) {
   }
 });
 
-EM_JS(void, tivra_js_storage_remove, (const char* key, int keyLen), {
+EM_JS(void, tivra_js_storage_remove, (int tab, const char* key, int keyLen), {
   try {
-    globalThis.localStorage.removeItem(UTF8ToString(key, keyLen));
+    (tab ? globalThis.sessionStorage : globalThis.localStorage).removeItem(UTF8ToString(key, keyLen));
   } catch (e) {
   }
 });
@@ -47,7 +48,7 @@ namespace tivra::web {
 
 std::optional<std::string> BrowserStorage::get(std::string_view key) {
   std::string k(key);
-  char* p = tivra_js_storage_get(k.c_str(), static_cast<int>(k.size()));
+  char* p = tivra_js_storage_get(tab_, k.c_str(), static_cast<int>(k.size()));
   if (!p) return std::nullopt;
   std::string v(p);
   std::free(p);
@@ -56,12 +57,12 @@ std::optional<std::string> BrowserStorage::get(std::string_view key) {
 
 void BrowserStorage::set(std::string_view key, std::string_view value) {
   std::string k(key), v(value);
-  tivra_js_storage_set(k.c_str(), static_cast<int>(k.size()), v.c_str(), static_cast<int>(v.size()));
+  tivra_js_storage_set(tab_, k.c_str(), static_cast<int>(k.size()), v.c_str(), static_cast<int>(v.size()));
 }
 
 void BrowserStorage::remove(std::string_view key) {
   std::string k(key);
-  tivra_js_storage_remove(k.c_str(), static_cast<int>(k.size()));
+  tivra_js_storage_remove(tab_, k.c_str(), static_cast<int>(k.size()));
 }
 
 double BrowserClock::nowMs() { return tivra_js_now(); }

@@ -9,9 +9,10 @@ namespace tivra::entry {
 namespace {
 Core& core() {
   static web::BrowserStorage storage;
+  static web::BrowserStorage tabStorage(true);
   static web::BrowserClock clock;
   static web::BrowserRandom random;
-  static Core instance(Env{storage, clock, random});
+  static Core instance(Env{storage, clock, random, &tabStorage});
   return instance;
 }
 }  // namespace

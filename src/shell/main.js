@@ -110,6 +110,21 @@ function loadLater(core, runner, plan, onFirstUse) {
 // The web-app install offer and offline worker: the web build's settings module plugs in here.
 function registerPwa() {}
 
+// The backend settings the build wrote into the page (none: a preview without a backend).
+function serverSettings() {
+  const m = metaOf('tivra-server');
+  return { url: m?.getAttribute('content') ?? '', anonKey: m?.getAttribute('data-key') ?? '' };
+}
+
+// The account door: the shared backend client by operation name (see App::accountCall); answers its state.
+function accountDoor(core, runner) {
+  return (op, args = {}) => {
+    const got = core.call('account', { ...args, op });
+    if (got.frame) runner.apply(got.frame);
+    return got.answer ?? got;
+  };
+}
+
 // The anonymous daily usage ping and event flush: the usage-count module plugs in here.
 function pingUsage() {}
 
@@ -121,9 +136,11 @@ async function boot() {
     const core = await loadCore();
     const plan = core.call('plan', pageFacts());
     await loadData(core, plan);
+    core.call('server', serverSettings());
     const typed = bootText();
     const runner = createRunner(core, document, window, { bridge, env: pageEnv });
     runner.send({ type: 'start' });
+    window.tivraAccount = accountDoor(core, runner);
     listen(runner);
     mark('tivra-usable');
     bridge.onShown((payload) => runner.send({ type: 'shown', hotkey: payload.hotkey === true, clip: payload.clip ?? null }));

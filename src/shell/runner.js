@@ -253,6 +253,20 @@ export function createRunner(core, doc = document, win = window, { bridge = {}, 
       case 'global':
         win[e.name] = e.value;
         break;
+      case 'fetch': {
+        // An HTTP request of the backend client; its reply (or failure) comes back as event "fetched".
+        const answer = (ok, status, body) => send({ type: 'fetched', req: e.req, ok, status, body });
+        Promise.resolve()
+          .then(() => win.fetch(e.url, { method: e.method, headers: e.headers || {}, body: e.body ?? undefined }))
+          .then(
+            (res) => res.text().then((t) => answer(true, res.status, t), () => answer(true, res.status, null)),
+            () => answer(false, 0, null),
+          );
+        break;
+      }
+      case 'log':
+        if (win.console) win.console.warn(e.text);
+        break;
       case 'host': {
         const fn = bridge[e.op];
         const answer = (ok, value) => e.req !== null && e.req !== undefined && send({ type: 'host', req: e.req, ok, value });

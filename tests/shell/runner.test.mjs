@@ -137,3 +137,40 @@ test('every event carries the focused element and the ids around it; a global ef
   assert.deepEqual(events[0].focusIn, ['pbar', 'app']);
   assert.equal(win.__x, 1.5);
 });
+
+test('fetch effects answer as "fetched" events: the reply, an unreadable body, or no reply at all', async () => {
+  const { doc, win } = page();
+  const calls = [];
+  const replies = [
+    Promise.resolve({ status: 201, text: () => Promise.resolve('{"ok":true}') }),
+    Promise.resolve({ status: 500, text: () => Promise.reject(new Error('broken stream')) }),
+    Promise.reject(new TypeError('Failed to fetch')),
+  ];
+  win.fetch = (url, init) => {
+    calls.push({ url, init });
+    return replies[calls.length - 1];
+  };
+  const warned = [];
+  win.console = { warn: (t) => warned.push(t) };
+  const events = [];
+  const runner = createRunner({ dispatch: (e) => { events.push(e); return {}; } }, doc, win);
+  runner.apply({
+    effects: [
+      { kind: 'fetch', req: 1, method: 'POST', url: 'http://127.0.0.1:1/rest/v1/rpc/me', headers: { apikey: 'k' }, body: '{}' },
+      { kind: 'fetch', req: 2, method: 'GET', url: 'http://127.0.0.1:1/x', headers: {}, body: null },
+      { kind: 'fetch', req: 3, method: 'DELETE', url: 'http://127.0.0.1:1/y', headers: {}, body: null },
+      { kind: 'log', level: 'warn', text: '[서버 설정] x' },
+    ],
+  });
+  assert.equal(events.length, 0, 'answers never arrive inside the frame that asked');
+  await new Promise((r) => setTimeout(r, 0));
+  const fetched = events.filter((e) => e.type === 'fetched').sort((a, b) => a.req - b.req);
+  assert.deepEqual(fetched.map(({ req, ok, status, body }) => ({ req, ok, status, body })), [
+    { req: 1, ok: true, status: 201, body: '{"ok":true}' },
+    { req: 2, ok: true, status: 500, body: null },
+    { req: 3, ok: false, status: 0, body: null },
+  ]);
+  assert.deepEqual(calls[0].init, { method: 'POST', headers: { apikey: 'k' }, body: '{}' });
+  assert.equal(calls[1].init.body, undefined);
+  assert.deepEqual(warned, ['[서버 설정] x']);
+});

@@ -1,3 +1,4 @@
+// ai/: the AI assistant's pure side: the evidence bundle of a card question and this device's identifier.
 // The evidence bundle of a card question: the open item and the items the question found, each
 // summarised as headed lines, numbered "[Ln]" across the bundle and cut to a character budget by
 // equal shares. Lengths are UTF-16 units.

@@ -1,4 +1,3 @@
-// ai/: the AI assistant's pure side: the evidence bundle of a card question and this device's identifier.
 // This device's random identifier for the backend's per-device allowance, the Korean day, and the
 // remembered day on which this device last asked a model (only the date is kept; it is never sent).
 #pragma once

@@ -1,5 +1,6 @@
 // env/: the synchronous interfaces the core reads its surroundings through.
-// What the core reads synchronously from its surroundings: device storage, the clock, random bytes.
+// What the core reads synchronously from its surroundings: device storage (and the tab's own storage),
+// the clock, random bytes.
 // The page backs these with the browser (src/main); tests and the probe use app/memory_env.h.
 #pragma once
 #include <cstddef>
@@ -43,6 +44,7 @@ struct Env {
   Storage& storage;
   Clock& clock;
   Random& random;
+  Storage* session = nullptr;  // the tab's own storage (the browser's session storage), when there is one
 };
 
 }  // namespace tivra
