@@ -9,6 +9,7 @@
 #include "lib/ai/context.h"
 #include "lib/data/json.h"
 #include "lib/text/regex.h"
+#include "lib/text/utf16.h"
 
 namespace tivra::backend {
 namespace {
@@ -37,18 +38,9 @@ bool matches(const std::u32string& q, const std::u32string& w) {
 std::vector<std::u32string> words(std::string_view text) {
   std::vector<std::u32string> out;
   std::u32string cur;
-  size_t i = 0;
-  while (i < text.size()) {
-    utf8proc_int32_t c = 0;
-    auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(text.data() + i),
-                              static_cast<utf8proc_ssize_t>(text.size() - i), &c);
-    if (n <= 0) {
-      c = 0xFFFD;
-      n = 1;
-    }
-    i += static_cast<size_t>(n);
-    if (wordChar(c)) {
-      cur.push_back(static_cast<char32_t>(c >= 'A' && c <= 'Z' ? c + 32 : c));
+  for (char32_t c : toU32(text)) {
+    if (wordChar(static_cast<utf8proc_int32_t>(c))) {
+      cur.push_back(c >= 'A' && c <= 'Z' ? c + 32 : c);
     } else if (!cur.empty()) {
       out.push_back(std::move(cur));
       cur.clear();

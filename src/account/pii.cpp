@@ -1,8 +1,6 @@
 // Normalisations and patterns of the personal-data checks.
 #include "account/pii.h"
 
-#include <iterator>
-
 #include "lib/text/norm.h"
 #include "lib/text/regex.h"
 #include "lib/text/utf16.h"
@@ -19,36 +17,6 @@ const CodeRange kInvisibleRanges[27] = {
 };
 
 namespace {
-
-std::u32string codePoints(std::string_view utf8) {
-  std::u16string u = toU16(utf8);
-  std::u32string out;
-  out.reserve(u.size());
-  for (size_t i = 0; i < u.size(); ++i) {
-    char16_t c = u[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < u.size() && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
-      out.push_back(0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (u[i + 1] - 0xDC00));
-      ++i;
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
-}
-
-std::string utf8(const std::u32string& cps) {
-  std::u16string u;
-  u.reserve(cps.size());
-  for (char32_t c : cps) {
-    if (c >= 0x10000) {
-      u.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-      u.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      u.push_back(static_cast<char16_t>(c));
-    }
-  }
-  return toU8(u);
-}
 
 bool invisible(char32_t c) {
   for (const CodeRange& r : kInvisibleRanges)
@@ -75,35 +43,35 @@ bool control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
 
 std::string normForCheck(std::string_view text) {
   std::u32string out;
-  for (char32_t c : codePoints(nfkcAll(text))) {
+  for (char32_t c : toU32(nfkcAll(text))) {
     if (removedByNorm(c)) continue;
     out.push_back(dashLike(c) ? U'-' : c);
   }
-  return utf8(out);
+  return fromU32(out);
 }
 
 std::string stripInvisible(std::string_view text, const StripOptions& opts) {
   std::u32string out;
-  for (char32_t c : codePoints(text)) {
+  for (char32_t c : toU32(text)) {
     if (c == 0x2028 || c == 0x2029 || c == 0x85) c = U'\n';
     if (invisible(c)) continue;
     if (!opts.keepControls && control(c) && opts.keep.find(c) == std::u32string::npos) continue;
     out.push_back(c);
   }
-  return utf8(out);
+  return fromU32(out);
 }
 
 std::string checkCopy(std::string_view text, const StripOptions& opts) {
   std::u32string out;
-  for (char32_t c : codePoints(stripInvisible(text, opts)))
+  for (char32_t c : toU32(stripInvisible(text, opts)))
     if (c != 0xFE0F) out.push_back(c);
-  return utf8(out);
+  return fromU32(out);
 }
 
 std::string normalizeDigits(std::string_view text) {
   std::u32string out;
   bool inSpace = false;
-  for (char32_t c : codePoints(normForCheck(text))) {
+  for (char32_t c : toU32(normForCheck(text))) {
     if (spaceLike(c)) {
       if (!inSpace) out.push_back(U' ');
       inSpace = true;
@@ -115,7 +83,7 @@ std::string normalizeDigits(std::string_view text) {
   size_t a = 0, b = out.size();
   while (a < b && out[a] == U' ') ++a;
   while (b > a && out[b - 1] == U' ') --b;
-  return utf8(out.substr(a, b - a));
+  return fromU32(out.substr(a, b - a));
 }
 
 bool hasRrn(std::string_view text) {

@@ -90,4 +90,34 @@ std::string u16Slice(std::string_view utf8, long start, long end) {
   return toU8(std::u16string_view(u).substr(a, b - a));
 }
 
+std::u32string toU32(std::string_view utf8) {
+  std::u16string u = toU16(utf8);
+  std::u32string out;
+  out.reserve(u.size());
+  for (size_t i = 0; i < u.size(); ++i) {
+    char16_t c = u[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < u.size() && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
+      out.push_back(0x10000 + ((static_cast<char32_t>(c) - 0xD800) << 10) + (u[i + 1] - 0xDC00));
+      ++i;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string fromU32(std::u32string_view cps) {
+  std::u16string u;
+  u.reserve(cps.size());
+  for (char32_t c : cps) {
+    if (c >= 0x10000) {
+      u.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+      u.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      u.push_back(static_cast<char16_t>(c));
+    }
+  }
+  return toU8(u);
+}
+
 }  // namespace tivra

@@ -13,6 +13,9 @@ std::u16string toU16(std::string_view utf8);
 std::string toU8(std::u16string_view utf16);
 // Length in UTF-16 code units (JavaScript's String#length).
 size_t u16Length(std::string_view utf8);
+// Code points of UTF-8 text (invalid bytes become U+FFFD), and back.
+std::u32string toU32(std::string_view utf8);
+std::string fromU32(std::u32string_view cps);
 // JavaScript's String#slice on UTF-16 units, returned as UTF-8; negative indexes count from the end.
 std::string u16Slice(std::string_view utf8, long start, long end = (long)(~0UL >> 1));
 
