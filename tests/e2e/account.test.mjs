@@ -28,7 +28,7 @@ async function account(page, op, args = {}) {
 }
 
 async function ready(page) {
-  await page.waitForSelector('#app #side .nav-item');
+  await page.waitForSelector('#app #side .nav-item', { state: 'attached' });
   await page.waitForFunction(() => typeof window.tivraAccount === 'function');
 }
 
