@@ -36,7 +36,8 @@ set(_p ${PCRE2_DIR}/src)
 set(_pgen ${CMAKE_BINARY_DIR}/pcre2-gen)
 configure_file(${_p}/pcre2.h.generic ${_pgen}/pcre2.h COPYONLY)
 configure_file(${_p}/pcre2_chartables.c.dist ${_pgen}/pcre2_chartables.c COPYONLY)
-file(WRITE ${_pgen}/config.h "#define HAVE_STDINT_H 1\n#define HAVE_INTTYPES_H 1\n#define HAVE_MEMMOVE 1\n#define HAVE_STRERROR 1\n#define SUPPORT_UNICODE 1\n#define SUPPORT_PCRE2_16 1\n#define LINK_SIZE 2\n#define MATCH_LIMIT 10000000\n#define MATCH_LIMIT_DEPTH MATCH_LIMIT\n#define HEAP_LIMIT 20000000\n#define MAX_NAME_SIZE 32\n#define MAX_NAME_COUNT 10000\n#define NEWLINE_DEFAULT 2\n#define PARENS_NEST_LIMIT 250\n#define PCRE2GREP_BUFSIZE 20480\n#define PCRE2GREP_MAX_BUFSIZE 1048576\n#define MAX_VARLOOKBEHIND 255\n")
+# Written only when it changes, so a new configure does not rebuild the library.
+file(CONFIGURE OUTPUT ${_pgen}/config.h CONTENT "#define HAVE_STDINT_H 1\n#define HAVE_INTTYPES_H 1\n#define HAVE_MEMMOVE 1\n#define HAVE_STRERROR 1\n#define SUPPORT_UNICODE 1\n#define SUPPORT_PCRE2_16 1\n#define LINK_SIZE 2\n#define MATCH_LIMIT 10000000\n#define MATCH_LIMIT_DEPTH MATCH_LIMIT\n#define HEAP_LIMIT 20000000\n#define MAX_NAME_SIZE 32\n#define MAX_NAME_COUNT 10000\n#define NEWLINE_DEFAULT 2\n#define PARENS_NEST_LIMIT 250\n#define PCRE2GREP_BUFSIZE 20480\n#define PCRE2GREP_MAX_BUFSIZE 1048576\n#define MAX_VARLOOKBEHIND 255\n")
 set(_pcre2_names auto_possess compile config context convert dfa_match error extuni find_bracket
   jit_compile maketables match match_data newline ord2utf pattern_info script_run serialize string_utils
   study substitute substring tables ucd valid_utf xclass)
