@@ -43,10 +43,13 @@ export function session(display) {
   mkdirSync(run);
   chmodSync(run, 0o700);
   mkdirSync(evalDir);
-  // the private data folder keeps the system's MIME database: GTK needs it to read the tray's
-  // picture (and aborts when it cannot read even its own fallback image)
+  // the private data folder keeps the system's MIME database (GTK needs it to read the tray's
+  // picture and aborts when it cannot read even its own fallback image) and GSettings schemas
+  // (WebKit's network process aborts on a fetch when the proxy settings' schema is missing)
   mkdirSync(path.join(dir, 'share'));
-  if (existsSync('/usr/share/mime')) symlinkSync('/usr/share/mime', path.join(dir, 'share', 'mime'));
+  for (const sub of ['mime', 'glib-2.0']) {
+    if (existsSync(`/usr/share/${sub}`)) symlinkSync(`/usr/share/${sub}`, path.join(dir, 'share', sub));
+  }
   const env = {
     ...process.env,
     DISPLAY: display,
