@@ -7,7 +7,7 @@ target_link_options(tivra PRIVATE
   -sMODULARIZE=1 -sEXPORT_ES6=1 -sEXPORT_NAME=createTivra
   -sENVIRONMENT=web,node -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
   -sFILESYSTEM=0
-  -sEXPORTED_FUNCTIONS=_malloc,_free,_tivra_call,_tivra_file_buffer
+  -sEXPORTED_FUNCTIONS=_malloc,_free,_tivra_call,_tivra_call_length,_tivra_file_buffer
   -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString,HEAPU8,HEAP8
   -O2)
 target_compile_options(tivra_core PRIVATE -O2)

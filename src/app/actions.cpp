@@ -316,6 +316,7 @@ void App::onToggle(const P::Event& e) {
   if (k.empty()) return;
   if (e.open) openSecs_.insert(k);
   else openSecs_.erase(k);
+  if (e.open && k == "sec-lbl") renderDetail();  // the label text is drawn once its fold is open
 }
 
 }  // namespace tivra

@@ -319,8 +319,8 @@ class App {
   std::unique_ptr<RenalIndex> renalIndex_;
   IntegrityPatterns integrity_;
   std::optional<RxResult> lastRx_;
-  std::string lastRxKey_;
-  CopyAnswer lastCopy_;
+  std::string lastRxKey_, lastCopy_;
+  std::optional<RxResult> lastTextRx_;
   std::optional<ui::Answer> lastAnswer_;
   bool docToc_ = false;  // the open document has a table of contents
   std::string lastMessage_;

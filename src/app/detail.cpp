@@ -47,7 +47,8 @@ void App::renderDetail() {
   lastRx_.reset();
   lastAnswer_.reset();
   lastMessage_.clear();
-  lastCopy_ = {};
+  lastCopy_.clear();
+  lastTextRx_.reset();
   lastRxKey_.clear();
   heroSteps_.clear();
   docToc_ = false;

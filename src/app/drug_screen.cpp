@@ -9,8 +9,6 @@
 #include "lib/calc/patient.h"
 #include "lib/calc/regimen.h"
 #include "lib/rx/build.h"
-#include "lib/rx/caregiver.h"
-#include "lib/rx/emr.h"
 #include "lib/rx/line.h"
 #include "lib/rx/words.h"
 #include "lib/sheet/epi.h"
@@ -181,9 +179,7 @@ ScreenOut renderDrug(const ScreenCtx& c, const Drug& drug) {
       const Regimen* sel = selectedRegimen(c, drug);
       std::optional<std::string> label = sel ? std::optional<std::string>(sel->label) : std::nullopt;
       out.copyText = drugCopyText(*result, label);
-      RxResult one = oneIndication(*result, label);
-      out.emrText = emrText(one);
-      out.careText = caregiverText(one, c.data.drugs);
+      out.textRx = oneIndication(*result, label);
     }
   } else {
     std::vector<std::string> parts{drug.name_ko};

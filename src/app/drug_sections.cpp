@@ -319,7 +319,9 @@ std::vector<ui::Section> drugSections(const ScreenCtx& c, const Drug& drug, cons
   secs.push_back(prod);
 
   ui::Section lbl = ui::section("lbl", "원문", "허가 원문");
-  lbl.body = drug.kind == std::optional<std::string>("combo") ? comboLabel(c, drug, p.product) : labelFull(c, drug, p.product);
+  // The label text is long: it is drawn once its fold is opened (opening it redraws the screen).
+  if (c.openSecs.count("sec-lbl"))
+    lbl.body = drug.kind == std::optional<std::string>("combo") ? comboLabel(c, drug, p.product) : labelFull(c, drug, p.product);
   secs.push_back(lbl);
   return secs;
 }

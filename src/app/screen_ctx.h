@@ -57,8 +57,10 @@ struct ScreenCtx {
 struct ScreenOut {
   std::string html;
   std::optional<RxResult> rx;        // the prescription whose answer is on screen (the copy buttons read it)
-  // The screen's own texts of that prescription: the copy text, the chart text and the caregiver text.
-  std::string copyText, emrText, careText;
+  // The screen's own copy text of that prescription, and the result its chart and caregiver texts
+  // are made from when they are copied.
+  std::string copyText;
+  std::optional<RxResult> textRx;
   std::vector<CalcStep> heroSteps;   // shown once at the top of "더 보기"
   std::optional<ui::Answer> answer;  // the answer block's fields
   std::string message;               // the text of the message shown instead of an answer block

@@ -10,7 +10,9 @@
 #include "app/screen_ctx.h"
 #include "lib/calc/patient.h"
 #include "lib/patient/patient.h"
+#include "lib/rx/caregiver.h"
 #include "lib/rx/context.h"
+#include "lib/rx/emr.h"
 
 namespace tivra {
 
@@ -91,7 +93,8 @@ std::string App::drawDrug(const Drug& drug) {
   ScreenOut out = renderDrug(c, drug);
   lastRxKey_ = "drug:" + drug.id;
   lastRx_ = std::move(out.rx);
-  lastCopy_ = CopyAnswer{std::move(out.copyText), std::move(out.emrText), std::move(out.careText)};
+  lastCopy_ = std::move(out.copyText);
+  lastTextRx_ = std::move(out.textRx);
   lastAnswer_ = std::move(out.answer);
   lastMessage_ = std::move(out.message);
   heroSteps_ = std::move(out.heroSteps);
@@ -100,7 +103,9 @@ std::string App::drawDrug(const Drug& drug) {
 
 std::optional<CopyAnswer> App::answerOf(const View& v) const {
   if (!lastRx_ || lastRxKey_ != v.kind + ":" + v.id) return std::nullopt;
-  return lastCopy_;
+  // The chart and caregiver texts are made when asked for, not on every drawing.
+  const RxResult& r = lastTextRx_ ? *lastTextRx_ : *lastRx_;
+  return CopyAnswer{lastCopy_, emrText(r), caregiverText(r, data_->drugs)};
 }
 
 std::optional<CopyAnswer> App::shownCopy() const {

@@ -5,20 +5,26 @@
 
 #include "main/entry.h"
 
+namespace {
+std::string lastAnswer;  // the answer of the last call, kept until the next one
+}  // namespace
+
 extern "C" {
 // Returns a pointer to UTF-8 JSON owned by the module, valid until the next call.
 // Nothing thrown inside leaves the module: a failure answers an error and the next call works.
 EMSCRIPTEN_KEEPALIVE const char* tivra_call(const char* verb, const char* argJson) {
-  static std::string out;
   try {
-    out = tivra::entry::call(verb ? verb : "", argJson ? argJson : "null");
+    lastAnswer = tivra::entry::call(verb ? verb : "", argJson ? argJson : "null");
   } catch (...) {
-    out.clear();
-    out.shrink_to_fit();
-    return "{\"error\":\"failed\"}";
+    lastAnswer.clear();
+    lastAnswer.shrink_to_fit();
+    lastAnswer = "{\"error\":\"failed\"}";
   }
-  return out.c_str();
+  return lastAnswer.c_str();
 }
+
+// The length in bytes of the last call's answer, so the page decodes it without scanning for its end.
+EMSCRIPTEN_KEEPALIVE size_t tivra_call_length() { return lastAnswer.size(); }
 
 // Returns where the caller writes the n bytes of file `key` (valid until the next call into the module),
 // or null when there is no room for them.

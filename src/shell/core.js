@@ -3,7 +3,9 @@ import createTivra from './tivra.js';
 
 export function wrapCore(m) {
   const callRaw = m.cwrap('tivra_call', 'number', ['string', 'number']);
+  const answerLength = m.cwrap('tivra_call_length', 'number', []);
   const encoder = new TextEncoder();
+  const decoder = new TextDecoder();
   const core = {
     module: m,
     // Calls a core entry by name with a JSON-able argument; answers the parsed JSON answer. The
@@ -15,7 +17,8 @@ export function wrapCore(m) {
       try {
         m.HEAPU8.set(bytes, at);
         m.HEAPU8[at + bytes.length] = 0;
-        return JSON.parse(m.UTF8ToString(callRaw(verb, at)));
+        const answer = callRaw(verb, at);
+        return JSON.parse(decoder.decode(m.HEAPU8.subarray(answer, answer + answerLength())));
       } finally {
         m._free(at);
       }

@@ -317,6 +317,12 @@ TEST(DrugDocument, IndexSourcesSpyAndTables) {
   Seen fold = d.send("{\"type\":\"toggle\",\"open\":true,\"path\":[{\"tag\":\"details\",\"id\":\"sec-peds\",\"data\":{}},"
                      "{\"tag\":\"main\",\"id\":\"detail\",\"data\":{}}]}");
   EXPECT_EQ(fold.effects("fit").size(), 1u);
+  // The label text is drawn once its fold is opened.
+  EXPECT_FALSE(has(d.detail, "이 제품의 허가사항 원문이 없습니다."));
+  Seen label = d.send("{\"type\":\"toggle\",\"open\":true,\"path\":[{\"tag\":\"details\",\"id\":\"sec-lbl\",\"data\":{}},"
+                      "{\"tag\":\"main\",\"id\":\"detail\",\"data\":{}}]}");
+  EXPECT_TRUE(has(label.region("detail"), "<details class=\"mrow\" id=\"sec-lbl\" data-sec=\"10\" open>"));
+  EXPECT_TRUE(has(label.region("detail"), "이 제품의 허가사항 원문이 없습니다."));
 }
 
 }  // namespace

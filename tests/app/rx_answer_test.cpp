@@ -250,3 +250,22 @@ TEST(DrugCopy, OneIndicationWithItsContinuationAndKidneyStops) {
 
 }  // namespace
 }  // namespace tivra::testing
+
+namespace tivra::testing {
+namespace {
+
+TEST(RxAnswer, AChildWithoutALiquidGetsMilligramsNotCapsules) {
+  ScreenFixture f;
+  f.patient(48, 16);
+  Drug amox = *findDrug(*sampleData(), "amoxicillin");
+  std::erase_if(amox.products, [](const Product& p) { return p.mg_per_ml.has_value(); });
+  ScreenOut out = renderDrug(f.ctx, amox);
+  ASSERT_TRUE(out.answer);
+  EXPECT_EQ(out.answer->name, "<b>아목시실린</b> · PO");
+  EXPECT_EQ(out.answer->amount, "250 mg");  // the milligrams of the counted dose (133~267 mg), not "1캡슐"
+  EXPECT_EQ(out.answer->note, "물약 제품 없음 — 아래 액상 제품 보기");
+  EXPECT_EQ(out.answer->sub, "4세 · 16 kg");  // the milligrams are the answer, not a basis line
+}
+
+}  // namespace
+}  // namespace tivra::testing

@@ -88,9 +88,14 @@ std::string quote(std::string_view text) {
   std::string_view s = text;
   if (validUtf8Prefix(text) != text.size()) s = repaired = repairUtf8(text);
   std::string out;
-  out.reserve(s.size() + 2);
+  out.reserve(s.size() + s.size() / 16 + 2);
   out.push_back('"');
-  for (unsigned char c : s) {
+  size_t run = 0;  // start of the run of characters copied as they are
+  for (size_t i = 0; i < s.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out.append(s, run, i - run);
+    run = i + 1;
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -99,16 +104,14 @@ std::string quote(std::string_view text) {
       case '\t': out += "\\t"; break;
       case '\b': out += "\\b"; break;
       case '\f': out += "\\f"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out.push_back(static_cast<char>(c));
-        }
+      default: {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "\\u%04x", c);
+        out += buf;
+      }
     }
   }
+  out.append(s, run, s.size() - run);
   out.push_back('"');
   return out;
 }

@@ -1,0 +1,56 @@
+// Opening a drug screen at full scale: every drug's row opened through the controller (one click
+// event in, the frame with the drawn screen out) for a child of 16 kg, a 70 kg adult and an unknown
+// patient, the dictionary installed. Reports the median and 99th percentile time of one opening
+// ("median_us", "p99_us"). Data: $TIVRA_BENCH_DATA, else build/bench-data (scripts/bench writes it).
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "app/app.h"
+#include "app/memory_env.h"
+#include "bench_data.h"
+#include "lib/data/json.h"
+
+using namespace tivra;
+
+namespace {
+
+std::shared_ptr<const AppData> data() {
+  static std::shared_ptr<const AppData> d(&bench::benchAppData(), [](const AppData*) {});
+  return d;
+}
+
+void OpenEveryDrug(benchmark::State& state) {
+  MemoryEnv mem;
+  App app(data(), mem.env());
+  app.start();
+  if (auto dict = bench::readBenchFile("dict.json")) app.setDict(std::move(*dict), bench::readBenchFile("brands_extra.json"));
+  std::vector<double> us;
+  for (auto _ : state) {
+    for (const char* patient : {"4세 16kg", "40세 70kg", ""}) {
+      std::string box = json::quote(patient);
+      app.handle(*protocol::readEvent("{\"type\":\"input\",\"value\":" + box + ",\"box\":" + box +
+                                      ",\"path\":[{\"tag\":\"input\",\"id\":\"q\",\"data\":{}}]}"));
+      for (const Drug& d : data()->drugs) {
+        auto e = protocol::readEvent("{\"type\":\"click\",\"box\":" + box + ",\"path\":[{\"tag\":\"button\",\"data\":{\"open\":" +
+                                     json::quote("drug:" + d.id) + "}}]}");
+        auto t0 = std::chrono::steady_clock::now();
+        std::string frame = protocol::write(app.handle(*e));
+        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        benchmark::DoNotOptimize(frame);
+      }
+    }
+  }
+  std::sort(us.begin(), us.end());
+  state.counters["median_us"] = us[us.size() / 2];
+  state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+  state.counters["openings"] = static_cast<double>(us.size());
+}
+BENCHMARK(OpenEveryDrug)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
