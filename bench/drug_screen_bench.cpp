@@ -4,6 +4,7 @@
 // ("median_us", "p99_us"). Data: $TIVRA_BENCH_DATA, else build/bench-data (scripts/bench writes it).
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -23,12 +24,23 @@ std::shared_ptr<const AppData> data() {
   return d;
 }
 
+double threadCpuUs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e6 + static_cast<double>(t.tv_nsec) / 1e3;
+}
+
+double at(std::vector<double>& v, double q) {
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
+}
+
 void OpenEveryDrug(benchmark::State& state) {
   MemoryEnv mem;
   App app(data(), mem.env());
   app.start();
   if (auto dict = bench::readBenchFile("dict.json")) app.setDict(std::move(*dict), bench::readBenchFile("brands_extra.json"));
-  std::vector<double> us;
+  std::vector<double> us, cpu;
   for (auto _ : state) {
     for (const char* patient : {"4세 16kg", "40세 70kg", ""}) {
       std::string box = json::quote(patient);
@@ -38,15 +50,18 @@ void OpenEveryDrug(benchmark::State& state) {
         auto e = protocol::readEvent("{\"type\":\"click\",\"box\":" + box + ",\"path\":[{\"tag\":\"button\",\"data\":{\"open\":" +
                                      json::quote("drug:" + d.id) + "}}]}");
         auto t0 = std::chrono::steady_clock::now();
+        double c0 = threadCpuUs();
         std::string frame = protocol::write(app.handle(*e));
+        cpu.push_back(threadCpuUs() - c0);
         us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
         benchmark::DoNotOptimize(frame);
       }
     }
   }
-  std::sort(us.begin(), us.end());
-  state.counters["median_us"] = us[us.size() / 2];
-  state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+  state.counters["median_us"] = at(us, 0.5);
+  state.counters["p99_us"] = at(us, 0.99);
+  state.counters["cpu_median_us"] = at(cpu, 0.5);
+  state.counters["cpu_p99_us"] = at(cpu, 0.99);
   state.counters["openings"] = static_cast<double>(us.size());
 }
 BENCHMARK(OpenEveryDrug)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -3,9 +3,11 @@
 // after a weak-match refusal). Answers the screen, the answer block's fields (product, big number,
 // unit, how-to line, basis, warning, note, tag) or the message shown instead, and the three copy texts.
 #include <memory>
+#include <stdexcept>
 
 #include "app/app.h"
 #include "app/memory_env.h"
+#include "app/rx_answer.h"
 #include "lib/data/json.h"
 #include "probe/data.h"
 #include "probe/screen.h"
@@ -29,6 +31,7 @@ std::optional<std::string> openDrug(Context& ctx, const rapidjson::Value& arg) {
   std::string query = json::str(json::get(arg, "query")).value_or("");
   auto open = json::str(json::get(arg, "open"));
   if (open && open->rfind("drug:", 0) != 0) return std::nullopt;
+  if (open && !findDrug(*data, open->substr(5))) throw std::runtime_error("no drug " + open->substr(5));
   MemoryEnv mem;
   App app(data, mem.env());
   app.start();
