@@ -123,6 +123,18 @@ TEST(DrugScreen, UnitCheckOnTheMainRoadUsesTheOpenedText) {
   AppDriver same;
   openWith(same, "세프트리악손 2 g");
   EXPECT_TRUE(same.key("Enter").copyText());
+  // "펜타닐 50 mg" is answered by the order calculator: Enter copies nothing. Its drug row opened
+  // from that query still checks the unit typed against the answer's on the first Enter.
+  AppDriver order;
+  EXPECT_FALSE(order.enter("펜타닐 50 mg").copyText());
+  EXPECT_FALSE(order.key("Enter").copyText());
+  EXPECT_FALSE(order.app.state().view);
+  openDrug(order, "펜타닐 50 mg", "inj_fentanyl");
+  EXPECT_EQ(order.app.shownAnswer()->amount, "1.5 mL");
+  Seen held = order.key("Enter");
+  EXPECT_FALSE(held.copyText());
+  EXPECT_TRUE(has(held.region("detail"), "<div class=\"gray-line\" data-gray=\"unit\">단위 확인: mL?</div>"));
+  EXPECT_TRUE(order.key("Enter").copyText());
   // A corrected name asks once more before its first copy.
   AppDriver typo;
   openWith(typo, "케타밍 70kg");
