@@ -83,6 +83,7 @@ std::optional<std::string> openTool(Context& ctx, const rapidjson::Value& arg) {
 
 // After the drug screens: a query whose top row is a tool opens it here.
 const ScreenOpener kTool("tool", 30, openTool);
+const ScreenOpener kSupply("supply", 31, openTool);
 
 }  // namespace
 }  // namespace tivra::probe
