@@ -109,6 +109,9 @@ struct Seams {
   // The weight-dose table row (none: the paediatric sheets draw their own) and the personal-sheet
   // star of a row key (the personal sheet fills it; empty until then).
   std::function<std::string(const WeightRowArgs&)> weightRow;
+  // The body of one set item (drug, regimen, label) as the set screen draws it (none: the
+  // antibiotic sheet draws a plain item).
+  std::function<std::string(const std::string& drugId, const std::string& regimenId, const std::string& label)> setItem;
   std::function<std::string(const std::string& key)> mineStar;
 };
 

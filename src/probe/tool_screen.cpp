@@ -65,11 +65,13 @@ std::optional<std::string> openTool(Context& ctx, const rapidjson::Value& arg) {
         "\"focus\":{\"tag\":\"input\",\"id\":\"q\"}}";
     for (int i = 0; i < 2 && !app.state().view; ++i) send(enter);
   }
-  auto view = app.state().view;
-  if (!view || (view->kind != "tool" && view->kind != "supply")) return std::nullopt;
+  auto opened = app.state().view;
+  if (!opened || (opened->kind != "tool" && opened->kind != "supply")) return std::nullopt;
   if (const auto* clicks = json::get(arg, "clicks"); clicks && clicks->IsArray())
     for (const auto& c : clicks->GetArray())
       if (c.IsObject()) send("{\"type\":\"click\",\"path\":[{\"tag\":\"button\",\"data\":" + json::write(c) + "}]}");
+  auto view = app.state().view;
+  if (!view) return std::nullopt;
   Tools& t = *app.tools();
   std::string copy;
   if (view->id == "pills") copy = t.pillListCopyText();

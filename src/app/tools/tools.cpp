@@ -197,18 +197,4 @@ bool Tools::onPrinted(const P::Event& e) {
   return true;
 }
 
-void Tools::printPeds() {
-  if (printReq_) endPrint();
-  printReq_ = app_.nextReq_++;
-  app_.frame_.classes.push_back({":root", {"print-peds", true}});
-  app_.effect(P::printPage(printReq_));
-  app_.effect(P::setTimer("peds-print", 60000));
-}
-
-void Tools::endPrint() {
-  printReq_ = 0;
-  app_.frame_.classes.push_back({":root", {"print-peds", false}});
-  app_.effect(P::clearTimer("peds-print"));
-}
-
 }  // namespace tivra

@@ -11,6 +11,7 @@
 
 #include "app/protocol.h"
 #include "lib/dict/pills.h"
+#include "lib/data/records.h"
 #include "lib/peds/peds_file.h"
 #include "ui/renal.h"
 
@@ -19,6 +20,25 @@ namespace tivra {
 class App;
 struct View;
 struct WeightRowArgs;
+struct PrepLine;
+namespace ui {
+struct PedsPatient;
+struct PedsDoseText;
+}
+
+// A one-sheet row resolved: its weight row (a card's, with the sheet's note added) and the card.
+struct PedsSpec {
+  WeightDose row;
+  const Card* card = nullptr;
+};
+// A personal-sheet key resolved: the row, the name of where it comes from, the screen that opens,
+// the preferred concentration, the situation-sheet key and the key itself.
+struct MineRow {
+  WeightDose row;
+  std::string from, open;
+  std::optional<double> conc;
+  std::string v2Key, key;
+};
 
 class Tools {
  public:
@@ -76,6 +96,16 @@ class Tools {
   void printPeds();
   void endPrint();
   std::string srcLinks(const std::vector<std::string>& ids) const;
+  // One-sheet pieces.
+  std::optional<PedsSpec> pedsSpec(const PedsRow& r) const;
+  std::vector<std::string> pedsSourceIds() const;
+  ui::PedsPatient pedsPatient() const;
+  std::string pedsDoseTable(const PedsSection& s, std::optional<double> w) const;
+  std::vector<ui::PedsDoseText> pedsDoseTexts(std::optional<double> w) const;
+  std::optional<MineRow> mineRow(const std::string& key) const;
+  std::string setItem(const Drug& drug, const Regimen& reg, const std::string& label) const;
+  // The sheet engine's line of a row the card-row mapping knows, at a weight.
+  std::optional<PrepLine> v2Line(const std::string& key, double weightKg) const;
 
   App& app_;
   // Pill finder: the file once loaded, the load state and the pending request, the query, the list.
@@ -89,6 +119,8 @@ class Tools {
   std::optional<PedsFile> peds_;
   std::optional<PabxFile> pabx_;
   long printReq_ = 0;
+  // The source order of the sheet being drawn (the superscript numbers of its rows).
+  mutable std::vector<std::string> srcOrder_;
 };
 
 }  // namespace tivra
