@@ -4,6 +4,8 @@
 #include "platform/gtk/gtk_platform.h"
 
 int main(int argc, char** argv) {
+  // The application lives for the whole process: detached threads (update checks, commands) hold it.
+  static auto* keep = new tivra::host::HostRun;
   tivra::host::GtkPlatform platform(argc, argv, "kr.omsel.desktop");
-  return tivra::host::run(platform, tivra::host::program_embedded_files());
+  return tivra::host::run(platform, tivra::host::program_embedded_files(), *keep);
 }

@@ -104,15 +104,17 @@ Result<BuildOutcome> app_build(Application& app, Builder& b) {
   return BuildOutcome::Built;
 }
 
-int run(Platform& p, const EmbeddedFiles& files) {
+int run(Platform& p, const EmbeddedFiles& files, HostRun& keep) {
   bool start_hidden = start_hidden_from(p.env_args());
   if (!webview_runtime_present(p)) {
     warn_runtime_missing(p);
     return 0;
   }
-  // The application and its builder live until the process ends.
-  auto* app = new Application(p);
-  auto* builder = new Builder(host_builder(start_hidden));
+  // The application and its builder live in the caller's keeping, beyond the platform's last call.
+  keep.app = std::make_unique<Application>(p);
+  keep.builder = std::make_unique<Builder>(host_builder(start_hidden));
+  Application* app = keep.app.get();
+  Builder* builder = keep.builder.get();
 
   std::shared_ptr<const AppContext> context;
   JoinOutcome joined = p.thread_run_joined([&] { context = build_application_context(files); }, kContextStackSize);

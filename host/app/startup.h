@@ -2,6 +2,7 @@
 // fixed order, the application context on its own thread, the build and the event loop.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,14 @@ Builder host_builder(bool start_hidden);
 // Creates the application: the services' set-up in order, then the page source and handlers.
 Result<BuildOutcome> app_build(Application& app, Builder& builder);
 
+// What a run makes that lives as long as the platform may call it: the application and its builder
+// (the platform's handlers point at them). The caller owns it and keeps it beyond the platform.
+struct HostRun {
+  std::unique_ptr<Application> app;
+  std::unique_ptr<Builder> builder;
+};
+
 // The host's entry point; answers the process exit code.
-int run(Platform& platform, const EmbeddedFiles& files);
+int run(Platform& platform, const EmbeddedFiles& files, HostRun& keep);
 
 }  // namespace tivra::host

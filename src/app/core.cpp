@@ -7,6 +7,7 @@
 #include "app/protocol.h"
 #include "lib/data/json.h"
 #include "lib/data/version.h"
+#include "lib/sheet/sheet_data.h"
 
 namespace tivra {
 
@@ -50,7 +51,7 @@ std::string Core::callInner(std::string_view verb, std::string_view argJson) {
     std::string err = source == "bundle" ? startup_.loadBundle(json::isTrue(arg, "labelsPartial"))
                                          : startup_.loadFiles();
     if (!err.empty()) return error(err);
-    return "{\"ok\":true,\"counts\":" + appDataCountsJson(*startup_.data()) + "}";
+    return "{\"ok\":true,\"counts\":" + appDataCountsJson(*startup_.data(), sheetChecks(*startup_.data())) + "}";
   }
   if (verb == "setDict") {
     bool ok = startup_.setDict();

@@ -103,7 +103,8 @@ struct RunTest : ::testing::Test {
     p.webview = "linked";
     table = build_table({{"/index.html", "<!doctype html>"}});
   }
-  int run_host() { return run(p, files_view = table.view()); }
+  int run_host() { return run(p, files_view = table.view(), keep); }
+  HostRun keep;  // the application outlives the platform that points at it
   FakePlatform p;
   BuiltTable table;
   EmbeddedFiles files_view;
@@ -198,9 +199,11 @@ TEST(ContextThread, AbnormalEndEndsWith101) {
       stack_sizes.push_back(s);
       return JoinOutcome::Abnormal;
     }
-  } boom;
+  };
+  HostRun keep;
+  Boom boom;
   boom.webview = "linked";
-  EXPECT_EQ(run(boom, files), 101);
+  EXPECT_EQ(run(boom, files, keep), 101);
   ASSERT_EQ(boom.stderr_lines.size(), 1u);
   EXPECT_EQ(boom.stderr_lines[0], "building the application context failed");
   EXPECT_EQ(boom.stack_sizes, std::vector<size_t>{8388608});

@@ -3,6 +3,7 @@
 // the row sheet of a blocked line and the swipe between lines.
 #include <gtest/gtest.h>
 
+#include "lib/sheet/sheet_data.h"
 #include "sheet_fixture.h"
 #include "ui/sheet/sheet.h"
 
@@ -57,6 +58,21 @@ TEST(SheetLine, ProductChoiceAndARedLine) {
   EXPECT_EQ(basisText(strong), "5 mg/mL 기준");
   EXPECT_EQ(figureLabel(strong), "뽑기");
   EXPECT_TRUE(has(lineHtml(strong), "<p>분무기 남는 양 0.1 mL 더해 뽑기</p>"));
+}
+
+TEST(SheetLine, DataErrorLineShowsItsReasonAndNoNumber) {
+  // A product whose concentration the data cannot mean: the line names it, red, with no figure.
+  V2Data d = *readV2(R"({"products": [{"id": "p", "name": "에피<주>", "generic": "에피네프린", "conc": -1,
+    "concUnit": "mg/mL", "ampMl": 1}], "packs": [{"pack": "t", "rows": [{"id": "r", "item": "에피네프린",
+    "rule": {"kind": "push", "unit": "mg", "perKg": 0.01}, "products": ["p"], "status": "reviewed"}]}]})");
+  PrepPatient p;
+  p.weightKg = 18;
+  PrepLine l = buildPrepLine(*d.row("r"), p, d.productMap());
+  std::string h = lineHtml(l);
+  EXPECT_TRUE(has(h, "class=\"v2-line sev-red\""));
+  EXPECT_TRUE(has(h, "<span class=\"v2-pill red\">데이터 오류 — 에피&lt;주&gt; conc: 음수 (-1) – 숫자 숨김</span>"));
+  EXPECT_FALSE(has(h, "v2-hero"));
+  EXPECT_TRUE(has(rowSheetHtml(l, 0, 1), "data-v2-rs-copy disabled>복사</button>"));
 }
 
 TEST(SheetLine, SingleProductNoChooserAndTextLines) {

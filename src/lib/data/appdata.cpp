@@ -210,7 +210,7 @@ std::vector<DataCheck> dataChecks(const AppData& d) {
   return out;
 }
 
-std::string appDataCountsJson(const AppData& d) {
+std::string appDataCountsJson(const AppData& d, const std::vector<DataCheck>& more) {
   size_t regimens = 0, products = 0, items = 0, flags = 0, rows = 0;
   for (auto& x : d.drugs) regimens += x.regimens.size(), products += x.products.size();
   for (auto& s : d.sets) items += s.items.size(), flags += s.flags.size();
@@ -231,7 +231,9 @@ std::string appDataCountsJson(const AppData& d) {
   out += ",\"_updated\":" + (d._updated ? json::quote(*d._updated) : "null");
   out += ",\"checks\":[";
   bool first = true;
-  for (const DataCheck& c : dataChecks(d)) {
+  std::vector<DataCheck> checks = dataChecks(d);
+  checks.insert(checks.end(), more.begin(), more.end());
+  for (const DataCheck& c : checks) {
     out += std::string(first ? "" : ",") + "{\"file\":" + json::quote(c.file) + ",\"record\":" + json::quote(c.record) +
            ",\"part\":" + json::quote(c.part) + ",\"field\":" + json::quote(c.fault.field) +
            ",\"what\":" + json::quote(c.fault.what) + ",\"value\":" + json::quote(c.fault.value) + "}";

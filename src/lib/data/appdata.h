@@ -73,7 +73,7 @@ std::vector<DataCheck> dataChecks(const AppData& d);
 // Counts per member as one JSON object: record lists by count (with regimens, products, set items and
 // flags, weight rows), supplies by item count, the members kept as text by their size in bytes, null
 // when absent; plus labelsPartial, _updated and the data checks ("checks": a list of {file, record,
-// part, field, what, value}).
-std::string appDataCountsJson(const AppData& d);
+// part, field, what, value}): those of the records (dataChecks) followed by `more`.
+std::string appDataCountsJson(const AppData& d, const std::vector<DataCheck>& more = {});
 
 }  // namespace tivra

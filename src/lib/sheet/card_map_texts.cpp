@@ -31,6 +31,7 @@ std::string hiddenText(const PrepLine& l) {
   if (h == "needAge") return "나이를 넣어 주세요";
   if (h == "ageBlocked") return "이 나이에는 쓰지 않음";
   if (h == "weightRed") return "숫자 숨김 — 체중 확인";
+  if (h == HIDDEN_DATA_ERROR) return l.dataError.value_or("데이터 오류") + " — 숫자 숨김";
   return "";
 }
 

@@ -170,6 +170,13 @@ PrepLine buildPrepLine(const Row& row, const PrepPatient& p, const ProductMap& p
 
   const std::string& kind = row.rule.kind;
   if (kind == "info" || kind == "vital") return finish(l), l;
+  // An impossible number of the row or of its product hides the line, whatever the patient.
+  const SheetProduct* lp = lineProduct(l);
+  if (!row.faults.empty() || (lp && !lp->faults.empty())) {
+    const DataFault& f = !row.faults.empty() ? row.faults.front() : lp->faults.front();
+    l.dataError = dataErrorText(row.faults.empty() ? lp->name : l.drug, f);
+    return l.hidden = HIDDEN_DATA_ERROR, finish(l), l;
+  }
   if (row.ageBlock && p.ageMonths && *p.ageMonths < *row.ageBlock) return l.hidden = "ageBlocked", finish(l), l;
   if (row.neonateBlock && (p.ageMonths ? *p.ageMonths < 1 : (p.neonate || (w && *w < 5))))
     return l.hidden = "ageBlocked", finish(l), l;

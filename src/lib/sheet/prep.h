@@ -26,6 +26,9 @@ extern const std::vector<std::string> RED_FLAGS, ORANGE_FLAGS;
 inline constexpr const char* HIDDEN_ORDER_UNIT = "orderUnitMismatch";
 inline constexpr const char* HIDDEN_PRODUCT_UNIT = "productUnitMismatch";
 inline constexpr const char* HIDDEN_RATE = "rateUnavailable";
+// A number of the row or of its product that the data cannot mean (see lib/data/plausible.h); the
+// line's dataError names the drug and the field.
+inline constexpr const char* HIDDEN_DATA_ERROR = "dataError";
 
 // The patient as the engine reads it: the sheet patient, or a partial record (weight, source, age,
 // height, sex) from the card-row mapping, with no adult mark, no guard, unconfirmed, not a neonate.
@@ -116,6 +119,7 @@ struct PrepLine {
   OptNum max;
 
   OptText hidden;
+  OptText dataError;  // with hidden "dataError": the reason, naming the drug and the field
   std::optional<DosingWeight> dosingWeight;
   OptNum rawDose, dose, fluidMl;
   std::optional<PrepEnergy> energy;

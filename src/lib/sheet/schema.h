@@ -93,6 +93,7 @@ struct Row {
   Texts tags;
   std::string sourceUrl, sNo, status;
   bool hidden = false;
+  DataFaults faults;  // impossible doses, caps or mixtures (see lib/data/plausible.h)
   // Only reviewed rows that are not hidden are ever shown.
   bool shown() const { return status == "reviewed" && !hidden; }
 };
@@ -103,6 +104,7 @@ struct SheetProduct {
   std::string concUnit;  // "mg/mL", "mcg/mL", "단위/mL", "mEq/mL", "mg PE/mL"
   double ampMl = 0;      // 0: a vial of unknown size
   OptText label, kr, note;
+  DataFaults faults;     // an impossible concentration or container size
 };
 
 struct GrowthRow {

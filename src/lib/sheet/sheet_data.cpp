@@ -96,13 +96,29 @@ Row readRow(const Value& o) {
   r.sNo = textOf(o, "sNo");
   r.status = textOf(o, "status");
   r.hidden = json::isTrue(o, "hidden");
+  // Doses (zero is impossible), then caps, dilutions, mixtures and energies (zero reads as absent).
+  if (auto rule = json::get(o, "rule"))
+    for (const char* k : {"perKg", "fixed", "range"}) checkAmount(*rule, k, ZeroIs::Fault, r.faults, "rule.");
+  for (const char* k : {"max", "adultMax", "min", "maxRatePerMin"}) checkAmount(o, k, ZeroIs::Absent, r.faults);
+  if (auto d = json::get(o, "dilution"))
+    for (const char* k : {"toConc", "portionMl"}) checkAmount(*d, k, ZeroIs::Absent, r.faults, "dilution.");
+  if (auto i = json::get(o, "infusion")) {
+    for (const char* k : {"start", "max", "range"}) checkAmount(*i, k, ZeroIs::Absent, r.faults, "infusion.");
+    if (auto m = json::get(*i, "mix"))
+      for (const char* k : {"perKgAmount", "fixedAmount", "totalMl"})
+        checkAmount(*m, k, ZeroIs::Absent, r.faults, "infusion.mix.");
+  }
+  if (auto e = json::get(o, "energy"))
+    for (const char* k : {"maxPerKg", "adultJ"}) checkAmount(*e, k, ZeroIs::Absent, r.faults, "energy.");
   return r;
 }
 
 SheetProduct readSheetProduct(const Value& o) {
-  return SheetProduct{textOf(o, "id"), textOf(o, "name"), textOf(o, "generic"), json::num(o, "conc").value_or(0),
-                      textOf(o, "concUnit"), json::num(o, "ampMl").value_or(0), json::text(o, "label"),
-                      json::text(o, "kr"), json::text(o, "note")};
+  SheetProduct p{textOf(o, "id"),       textOf(o, "name"),  textOf(o, "generic"),
+                 json::num(o, "conc").value_or(0), textOf(o, "concUnit"), json::num(o, "ampMl").value_or(0),
+                 json::text(o, "label"), json::text(o, "kr"), json::text(o, "note"), {}};
+  for (const char* k : {"conc", "ampMl"}) checkAmount(o, k, ZeroIs::Absent, p.faults);
+  return p;
 }
 
 std::vector<GrowthRow> growthRows(const Value* v) {
@@ -136,6 +152,20 @@ std::map<std::string, const SheetProduct*> V2Data::productMap() const {
   std::map<std::string, const SheetProduct*> m;
   for (auto& p : products) m.emplace(p.id, &p);
   return m;
+}
+
+std::vector<DataCheck> sheetChecks(const V2Data& d) {
+  std::vector<DataCheck> out;
+  for (const Row* r : d.rows())
+    for (const DataFault& f : r->faults) out.push_back({"data/v2.json", "row:" + r->id, r->item, f});
+  for (const SheetProduct& p : d.products)
+    for (const DataFault& f : p.faults) out.push_back({"data/v2.json", "product:" + p.id, p.name, f});
+  return out;
+}
+
+std::vector<DataCheck> sheetChecks(const AppData& d) {
+  std::optional<V2Data> v2 = d.v2 ? readV2(*d.v2) : std::nullopt;
+  return v2 ? sheetChecks(*v2) : std::vector<DataCheck>{};
 }
 
 std::optional<V2Data> readV2(std::string_view text) {

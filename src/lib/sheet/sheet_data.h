@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/data/appdata.h"
 #include "lib/sheet/schema.h"
 
 namespace tivra {
@@ -24,5 +25,10 @@ struct V2Data {
 
 // nullopt when the text is not a JSON object; rows without an id and items of the wrong type are skipped.
 std::optional<V2Data> readV2(std::string_view text);
+// The rows and products holding an impossible dose or concentration, as the loader lists them
+// (record "row:<id>" or "product:<id>", part the row's item or the product's name).
+std::vector<DataCheck> sheetChecks(const V2Data& d);
+// The same over the bundle's situation-sheet member (none without one).
+std::vector<DataCheck> sheetChecks(const AppData& d);
 
 }  // namespace tivra

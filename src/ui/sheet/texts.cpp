@@ -163,6 +163,7 @@ std::string hiddenWords(const PrepLine& l) {
   if (h == HIDDEN_ORDER_UNIT) return "오더 단위를 이 줄 단위로 바꿀 수 없음 – 숫자 숨김";
   if (h == HIDDEN_PRODUCT_UNIT) return "제품 단위로 잴 수 없음 – 숫자 숨김";
   if (h == HIDDEN_RATE) return "속도를 계산할 수 없음 – 숫자 숨김";
+  if (h == HIDDEN_DATA_ERROR) return l.dataError.value_or("데이터 오류") + " – 숫자 숨김";
   return h.empty() ? "" : "숫자 숨김";
 }
 

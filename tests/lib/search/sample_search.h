@@ -1,7 +1,10 @@
-// The sample data set with its dictionary and old names, put together for search tests.
+// The sample data set with its dictionary and old names, put together for search tests (and the
+// fuzz targets that search).
 #pragma once
 #include <fstream>
+#include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -19,15 +22,16 @@ inline std::optional<std::string> readSampleFile(const std::string& path) {
   return text.str();
 }
 
-inline const AppData& sampleData() {
+inline std::shared_ptr<const AppData> sampleDataShared() {
   static std::shared_ptr<const AppData> data = [] {
     std::map<std::string, std::string> files;
     for (auto& f : dataFiles())
       if (auto t = readSampleFile(f.path)) files.emplace(f.key, *t);
     return readAppData(files).data;
   }();
-  return *data;
+  return data;
 }
+inline const AppData& sampleData() { return *sampleDataShared(); }
 
 struct SampleDict {
   std::shared_ptr<const Dict> dict;
