@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "app/tools/tools.h"
 #include "lib/data/json.h"
 #include "lib/text/jsnum.h"
 #include "lib/text/jstrim.h"
@@ -45,6 +46,7 @@ void App::onClick(const P::Event& e) {
     return;
   }
   if (v2view_ && v2view_->onClick(e)) return;
+  if (tools_ && tools_->onClick(e)) return;
   if (const P::Node* n = e.closest("close")) {
     bool self = &e.path.front() == n || n->hasClass("icon-btn");
     bool outside = true;
@@ -289,6 +291,7 @@ void App::onChange(const P::Event& e) {
 void App::onInput(const P::Event& e) {
   if (v2view_ && v2view_->onInput(e)) return;  // the sheet home's patient fields
   if (onVitalInput(e)) return;  // patient boxes apply after a pause in typing
+  if (tools_ && tools_->onInput(e)) return;
   const P::Node* t = e.target();
   if (!t || t->id != "q") return;
   std::string v = e.value.value_or("");

@@ -2,6 +2,8 @@
 // redraw order, the toast and the status line.
 #include "app/app.h"
 
+#include "app/tools/tools.h"
+
 #include "lib/text/format.h"
 #include "lib/data/json.h"
 #include "lib/text/jsnum.h"
@@ -211,6 +213,7 @@ void App::remember(const std::string& q) {
 
 void App::open(const std::string& kind, const std::string& id, const std::optional<std::string>& productSeq) {
   ++openSeq_;
+  if (tools_) tools_->willOpen(kind, id);
   if (queryChoice_ && queryChoice_->id == id) queryChoice_.reset();
   if (productSeq) state_.productChoice[id] = *productSeq;
   openTitle_.clear();
@@ -379,6 +382,7 @@ void App::drawToast(const std::string& msg) {
 void App::onTimer(const std::string& name) {
   if (net_.onTimer(name)) return;
   if (onVitalTimer(name)) return;
+  if (tools_ && tools_->onTimer(name)) return;
   if (v2view_ && v2view_->onTimer(name)) return;
   if (name == kPatientTimer) {
     effect(P::setTimer(kPatientTimer, kPatientCheckMs));
@@ -418,9 +422,10 @@ P::Frame App::handle(const P::Event& e) {
   } else if (e.type == "swipe") {
     if (v2view_) v2view_->onSwipe(e);
   } else if (e.type == "printed") {
+    if (tools_ && tools_->onPrinted(e)) return take();
     if (v2view_) v2view_->onPrinted(e.req, e.ok);
   } else if (e.type == "fetched") {
-    net_.onFetched(e);
+    if (!(tools_ && tools_->onFetched(e))) net_.onFetched(e);
   } else if (e.type == "focus") {
     if (checkPatientExpiry()) return take();
     if (e.name == "visible" && v2view_) v2view_->onVisible();

@@ -37,6 +37,7 @@
 namespace tivra {
 
 struct ScreenCtx;
+class Tools;
 
 struct View {
   std::string kind;  // card, set, drug, dict, supply, tool
@@ -155,8 +156,12 @@ class App {
   // "signOut" | "rpc", ...}); its requests go out in the returned frame, `answer` gets the state.
   protocol::Frame accountCall(const rapidjson::Value& arg, std::string& answer);
 
+ // The tool screens (supply, pill finder, change list, kidney check, paediatric sheets, personal sheet).
+  Tools* tools() { return tools_.get(); }
+
  private:
   friend struct AppKeys;
+  friend class Tools;
   // Search and opening.
   void setQuery(const std::string& q);
   void setQueryInner(const std::string& q);
@@ -351,6 +356,8 @@ class App {
     bool done = false, ok = false;
     std::string code, json = "null";
   } accountLast_;
+
+  std::unique_ptr<Tools> tools_;
 
   protocol::Frame frame_;
   std::map<std::string, std::string> drawn_;  // region id -> the HTML last sent

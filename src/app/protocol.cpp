@@ -67,6 +67,7 @@ Effect openLink(std::string_view url) { return {obj("open", field("url", url))};
 Effect print(std::string_view html, std::optional<long> req) {
   return {obj("print", field("html", html) + ",\"req\":" + (req ? std::to_string(*req) : std::string("null")))};
 }
+Effect printPage(long req) { return {obj("printPage", "\"req\":" + std::to_string(req))}; }
 Effect title(std::optional<std::string_view> text) {
   return {obj("title", std::string("\"text\":") + (text ? json::quote(*text) : std::string("null")))};
 }
@@ -180,6 +181,7 @@ std::optional<Event> readEvent(std::string_view text) {
     f.coarse = json::isTrue(*env, "coarse");
     f.file = json::isTrue(*env, "file");
     f.width = json::num(*env, "width").value_or(1024);
+    f.pillsMeta = json::str(*env, "pills");
     e.env = f;
   }
   if (const auto* p = json::get(d, "path"); p && p->IsArray())

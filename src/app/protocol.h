@@ -13,8 +13,9 @@ namespace tivra::protocol {
 // Every event is an object {"type": kind, ...fields}; unknown kinds answer an empty frame.
 // Fields every event may carry:
 //   "box":  the search box's (#q) current text
-//   "env":  {"desktop":B, "coarse":B, "width":N, "file":B} the page's surroundings (desktop host,
-//           coarse pointer, window width in CSS pixels, opened from a local file); sent with "start"
+//   "env":  {"desktop":B, "coarse":B, "width":N, "file":B, "pills":T|null} the page's surroundings
+//           (desktop host, coarse pointer, window width in CSS pixels, opened from a local file, the
+//           content of the meta "tivra-pills"); sent with "start"
 //           and again whenever a value changes; the core keeps the last one
 //   "path": the event target and its ancestors up to the application root, nearest first, each
 //           {"tag": lower-case tag name, "id": id, "cls": class attribute, "data": {dataset}}
@@ -83,6 +84,9 @@ namespace tivra::protocol {
 //     {"kind":"open","url":U}               open a link in a new tab
 //     {"kind":"print","html":H,"req":N|null}  print H in a new window; with a req, answers event
 //                                           "printed" (ok false when no window could be opened)
+//     {"kind":"printPage","req":N}         open the page's own print dialog (the style sheet decides
+//                                           what prints); answers event "printed" (ok false when the
+//                                           call failed)
 //     {"kind":"title","text":T|null}        set the page title; null puts back the title the page had
 //                                           before the first change
 //     {"kind":"wakeLock","on":B}            ask for the screen wake lock (again: the browser drops it
@@ -155,6 +159,7 @@ Effect scroll(std::string_view selector, std::string_view block, bool smooth = f
 Effect history(std::string_view op, std::string_view stateJson);
 Effect openLink(std::string_view url);
 Effect print(std::string_view html, std::optional<long> req = std::nullopt);
+Effect printPage(long req);
 Effect title(std::optional<std::string_view> text);
 Effect wakeLock(bool on);
 Effect layer(std::string_view id, std::optional<std::string_view> html);
@@ -190,6 +195,7 @@ struct Node {
 struct EnvFlags {
   bool desktop = false, coarse = false, file = false;
   double width = 1024;
+  std::optional<std::string> pillsMeta;  // content of the page's meta "tivra-pills"
 };
 
 struct Event {

@@ -7,6 +7,7 @@
 
 #include "app/drug_screen.h"
 #include "app/rx_answer.h"
+#include "app/tools/tools.h"
 #include "app/screen_ctx.h"
 #include "lib/calc/patient.h"
 #include "lib/patient/patient.h"
@@ -27,6 +28,14 @@ void App::installScreens() {
       if (const Drug* drug = findDrug(*data_, v.id)) return drawDrug(*drug);
     return nextHtml(v);
   };
+  // The tool screens: after the controller's own screens, before the plain titled screen.
+  tools_ = std::make_unique<Tools>(*this);
+  auto toolHtml = seams_.screenHtml;
+  seams_.screenHtml = [this, toolHtml](const View& v) -> std::optional<std::string> {
+    if (auto own = toolHtml(v)) return own;
+    return tools_->screen(v);
+  };
+  seams_.mineStar = [this](const std::string& key) { return tools_->mineStar(key); };
   auto nextAnswer = seams_.answer;
   seams_.answer = [this, nextAnswer](const View& v) -> std::optional<CopyAnswer> {
     if (v.kind == "drug") return answerOf(v);

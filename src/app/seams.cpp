@@ -39,6 +39,7 @@ Seams defaultSeams() {
   s.reportLine = [](const std::string&) { return std::string(); };
   s.aiBox = [](const std::string&) { return std::string(); };
   s.shareLink = [](const View&) { return std::optional<std::string>(); };
+  s.mineStar = [](const std::string&) { return std::string(); };
   return s;
 }
 

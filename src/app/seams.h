@@ -66,6 +66,18 @@ struct ProductSeams {
   std::function<std::string(const Drug&, const RxLine&)> prodMl, sameRow;
 };
 
+// One row of a weight-dose table (the card screen's row, also drawn by the paediatric sheets): the
+// row, the weight columns, the entered weight, the preferred concentration, extra HTML after the
+// label, the personal-sheet key and the situation-sheet key.
+struct WeightRowArgs {
+  const WeightDose* row = nullptr;
+  std::vector<double> cols;
+  std::optional<double> weight, preferConc;
+  std::string extra;
+  std::optional<std::string> mineKey, v2Key;
+  bool block = false;  // block layout (the compact window)
+};
+
 struct Seams {
   // "none", "copy" or "open".
   std::function<std::string(const EnterState&)> enterAction;
@@ -94,6 +106,13 @@ struct Seams {
   // (none: no "링크" button).
   std::string reviewUrl;
   std::function<std::optional<std::string>(const View& view)> shareLink;
+  // The weight-dose table row (none: the paediatric sheets draw their own) and the personal-sheet
+  // star of a row key (the personal sheet fills it; empty until then).
+  std::function<std::string(const WeightRowArgs&)> weightRow;
+  // The body of one set item (drug, regimen, label) as the set screen draws it (none: the
+  // antibiotic sheet draws a plain item).
+  std::function<std::string(const std::string& drugId, const std::string& regimenId, const std::string& label)> setItem;
+  std::function<std::string(const std::string& key)> mineStar;
 };
 
 // The defaults: the Enter rule as the keyboard shortcuts state it, and "nothing" for every other seam.

@@ -40,6 +40,7 @@ function pageEnv() {
     coarse: window.matchMedia('(pointer: coarse)').matches,
     width: window.innerWidth,
     file: location.protocol === 'file:',
+    pills: metaOf('tivra-pills')?.getAttribute('content') ?? null,
   };
 }
 

@@ -219,6 +219,17 @@ export function createRunner(core, doc = document, win = window, { bridge = {}, 
         answer(true);
         break;
       }
+      case 'printPage': {
+        // The page prints itself; the class the core put on the root decides what shows.
+        let ok = true;
+        try {
+          win.print();
+        } catch {
+          ok = false;
+        }
+        send({ type: 'printed', req: e.req, ok });
+        break;
+      }
       case 'title':
         if (typeof e.text === 'string') {
           if (pageTitle === null) pageTitle = doc.title;

@@ -23,13 +23,13 @@ std::string reviewLink(const EvidenceLinks& links) {
          "근거 · 출처 ›</a>";
 }
 
+}  // namespace
+
 const Source* findSource(const std::vector<Source>& sources, const std::string& id) {
   for (const Source& s : sources)
     if (s.id == id) return &s;
   return nullptr;
 }
-
-}  // namespace
 
 std::string headHtml(const Head& h) {
   std::string out = std::string("<div class=\"d-head") + (h.v4 ? " v4" : "") + "\"><div class=\"d-title\"><h1>";

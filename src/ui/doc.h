@@ -70,6 +70,8 @@ std::string citeLinesHtml(const std::vector<CiteLine>& lines);
 // The source list: position, title linked to its address, and the id; an unknown id as itself.
 std::string sourcesBlock(const std::vector<std::string>& ids, const std::vector<Source>& sources,
                          std::string_view review, bool open);
+// The source record of an id, or nullptr.
+const Source* findSource(const std::vector<Source>& sources, const std::string& id);
 // Superscript links numbered by the id's place in the screen's source order.
 std::string supLinks(const std::vector<std::string>& ids, const std::vector<std::string>& srcOrder);
 // The evidence line at the bottom of a screen (kept open while "sec-src" is among the open keys).

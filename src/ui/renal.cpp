@@ -331,6 +331,16 @@ std::string renalCheckCopy(const RenalStatus& status, const std::vector<RenalChe
              (r.near ? " — 경계" : "") + "): " + r.text;
     }
   }
+  // The drugs the check could not judge (a value missing, or a rule without a band for this patient)
+  // are named,
+  // so the copy never reads as if they had been checked.
+  std::string unjudged;
+  for (const RenalCheckRow& row : rows) {
+    const RenalResult& r = row.result;
+    if (!r.need && (r.band || r.dialysis || r.action == "usual")) continue;
+    unjudged += (unjudged.empty() ? "" : " · ") + row.entry.nameKo;
+  }
+  if (!unjudged.empty()) out += "\n판단 못 함: " + unjudged;
   return out;
 }
 

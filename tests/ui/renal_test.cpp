@@ -187,7 +187,11 @@ TEST(RenalFragments, CheckListFoldsAndCopyLeavesOutUsualAndUnjudged) {
   s.egfr = 40;
   EXPECT_EQ(renalCheckCopy(s, rows),
             "eGFR 40 점검\n메트포르민 투여하지 않음(eGFR 30–45미만 · 허가): 메트포르민 규칙\n"
-            "아목시실린 간격 연장(eGFR 30–45미만 · 허가): 아목시실린 규칙");
+            "아목시실린 간격 연장(eGFR 30–45미만 · 허가): 아목시실린 규칙\n"
+            "판단 못 함: 아픽사반");
+  // A judged check names nothing further.
+  rows.pop_back();
+  EXPECT_EQ(renalCheckCopy(s, rows).find("판단 못 함"), std::string::npos);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The AI device identifier, the Korean day and the asked day.
 #include "lib/ai/device.h"
 
+#include "lib/text/date.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -44,23 +46,7 @@ std::string newUuidV4(Random& random) {
   return out;
 }
 
-std::string kstDay(double nowMs) {
-  // Days since the epoch of the Korean instant, then the civil date (proleptic Gregorian).
-  long long days = static_cast<long long>(std::floor((nowMs + 9 * 3600000.0) / 86400000.0));
-  long long z = days + 719468;
-  long long era = (z >= 0 ? z : z - 146096) / 146097;
-  long long doe = z - era * 146097;
-  long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  long long y = yoe + era * 400;
-  long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  long long mp = (5 * doy + 2) / 153;
-  long long d = doy - (153 * mp + 2) / 5 + 1;
-  long long m = mp < 10 ? mp + 3 : mp - 9;
-  if (m <= 2) ++y;
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%04lld-%02lld-%02lld", y, m, d);
-  return buf;
-}
+std::string kstDay(double nowMs) { return isoDate(nowMs + 9 * 3600000.0); }
 
 std::string AiDevice::id(Storage& store, Random& random) {
   if (auto stored = store.get(kAiDeviceKey); stored && isUuidV4(*stored)) return lower(*stored);
