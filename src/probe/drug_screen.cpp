@@ -10,6 +10,7 @@
 #include "app/rx_answer.h"
 #include "lib/data/json.h"
 #include "probe/data.h"
+#include "probe/open_row.h"
 #include "probe/screen.h"
 #include "ui/html.h"
 
@@ -39,15 +40,7 @@ std::optional<std::string> openDrug(Context& ctx, const rapidjson::Value& arg) {
   auto send = [&](const std::string& e) {
     if (auto ev = protocol::readEvent(e.substr(0, e.size() - 1) + box + "}")) app.handle(*ev);
   };
-  send("{\"type\":\"input\",\"value\":" + json::quote(query) + ",\"path\":[{\"tag\":\"input\",\"id\":\"q\",\"data\":{}}]}");
-  if (open) {
-    send("{\"type\":\"click\",\"path\":[{\"tag\":\"button\",\"data\":{\"open\":" + json::quote(*open) + "}}]}");
-  } else {
-    const std::string enter =
-        "{\"type\":\"key\",\"key\":\"Enter\",\"path\":[{\"tag\":\"input\",\"id\":\"q\",\"data\":{}}],"
-        "\"focus\":{\"tag\":\"input\",\"id\":\"q\"}}";
-    for (int i = 0; i < 2 && !app.state().view; ++i) send(enter);
-  }
+  typeAndOpen(app, send, query, open);
   auto view = app.state().view;
   if (!view || view->kind != "drug") return std::nullopt;
   std::string out = "{\"kind\":\"drug\",\"view\":" + json::quote(view->kind + ":" + view->id);

@@ -11,6 +11,7 @@
 #include "app/tools/tools.h"
 #include "lib/data/json.h"
 #include "probe/data.h"
+#include "probe/open_row.h"
 #include "probe/screen.h"
 #include "ui/html.h"
 
@@ -56,15 +57,7 @@ std::optional<std::string> openTool(Context& ctx, const rapidjson::Value& arg) {
         if (r.id == "detail") detail = r.html;
     }
   };
-  send("{\"type\":\"input\",\"value\":" + json::quote(query) + ",\"path\":[{\"tag\":\"input\",\"id\":\"q\",\"data\":{}}]}");
-  if (open) {
-    send("{\"type\":\"click\",\"path\":[{\"tag\":\"button\",\"data\":{\"open\":" + json::quote(*open) + "}}]}");
-  } else {
-    const std::string enter =
-        "{\"type\":\"key\",\"key\":\"Enter\",\"path\":[{\"tag\":\"input\",\"id\":\"q\",\"data\":{}}],"
-        "\"focus\":{\"tag\":\"input\",\"id\":\"q\"}}";
-    for (int i = 0; i < 2 && !app.state().view; ++i) send(enter);
-  }
+  typeAndOpen(app, send, query, open);
   auto opened = app.state().view;
   if (!opened || (opened->kind != "tool" && opened->kind != "supply")) return std::nullopt;
   if (const auto* clicks = json::get(arg, "clicks"); clicks && clicks->IsArray())

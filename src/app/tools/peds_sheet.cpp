@@ -94,7 +94,7 @@ std::string Tools::pedsDoseTable(const PedsSection& s, std::optional<double> w) 
   }
   if (rows.empty()) return {};
   std::string head = "<tr><th>약물</th><th>기준</th>" + (w ? "<th class=\"hl\">" + esc(fmtNum(*w) + " kg") + "</th>" : std::string()) + "</tr>";
-  return "<div class=\"table-wrap\"><table class=\"wt blocks\" style=\"--wt-n:" + std::to_string(w ? 3 : 2) + "\"><thead>" + head +
+  return "<div class=\"table-wrap\"><table class=\"wt" + std::string(app_.compact() ? " blocks" : "") + "\" style=\"--wt-n:" + std::to_string(w ? 3 : 2) + "\"><thead>" + head +
          "</thead><tbody>" + rows + "</tbody></table></div>";
 }
 

@@ -13,7 +13,7 @@ namespace P = protocol;
 
 namespace {
 // Far above the request ids of the controller and of the backend client, which count from 1.
-constexpr long kPillReqBase = 1L << 40;
+constexpr long kPillReqBase = 1L << 30;
 }  // namespace
 
 void Tools::loadPills() {
