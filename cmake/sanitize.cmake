@@ -5,6 +5,8 @@ option(TIVRA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitize
 if(TIVRA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  # Tests that time themselves allow for the slower instrumented code.
+  add_compile_definitions(TIVRA_SANITIZE)
   if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     # One check left out for one library header: see sanitize_ignore.txt.
     add_compile_options(-fsanitize-ignorelist=${CMAKE_CURRENT_LIST_DIR}/sanitize_ignore.txt -fsanitize=fuzzer-no-link)

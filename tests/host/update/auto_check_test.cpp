@@ -65,6 +65,7 @@ TEST(UpdateGate, RefusedThreadReleasesTheFlag) {
   host.threadsRefused = false;
   maybeCheckUpdate(host_, flags, "periodic", 0);
   EXPECT_EQ(host.threads.size(), 1u);
+  host.threads.clear();  // the queued check holds the host: never run, it would keep it alive
 }
 
 TEST(UpdateTimer, FirstAfterFiveSecondsThenEverySixHoursDroppingBusyTicks) {
