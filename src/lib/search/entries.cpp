@@ -108,12 +108,6 @@ std::vector<std::string> splitOn(std::string_view s, std::string_view sep) {
   return out;
 }
 
-template <class Owners>
-void own(Owners& owners, uint32_t id, typename Owners::value_type::value_type v) {
-  if (owners.size() <= id) owners.resize(id + 1);
-  owners[id].push_back(v);
-}
-
 }  // namespace
 
 std::string withoutFormWord(const std::string& key) {
@@ -260,16 +254,16 @@ Hit hitOf(const ProductKey& k, double score) {
 void Corpus::addEntry(IndexEntry e) {
   uint32_t idx = static_cast<uint32_t>(entries.size());
   for (size_t i = 0; i < e.aliases.size(); ++i)
-    own(nameOwners, names.add(e.aliases[i]), std::pair<uint32_t, uint8_t>(idx, static_cast<uint8_t>(e.fld[i])));
-  for (auto& c : e.cho) own(choOwners, chos.add(c), idx);
+    nameOwners.add(names.add(e.aliases[i]), std::pair<uint32_t, uint8_t>(idx, static_cast<uint8_t>(e.fld[i])));
+  for (auto& c : e.cho) choOwners.add(chos.add(c), idx);
   entries.push_back(std::move(e));
 }
 
 void Corpus::addProduct(ProductKey k) {
   uint32_t idx = static_cast<uint32_t>(products.size());
-  own(keyOwners, keys.add(k.key), idx);
-  if (k.bare != k.key) own(bareOwners, bares.add(k.bare), idx);
-  own(keyChoOwners, keyChos.add(k.cho), idx);
+  keyOwners.add(keys.add(k.key), idx);
+  if (k.bare != k.key) bareOwners.add(bares.add(k.bare), idx);
+  keyChoOwners.add(keyChos.add(k.cho), idx);
   products.push_back(std::move(k));
 }
 
@@ -279,11 +273,11 @@ void Corpus::finish() {
   keys.finish();
   bares.finish();
   keyChos.finish();
-  nameOwners.resize(names.size());
-  choOwners.resize(chos.size());
-  keyOwners.resize(keys.size());
-  bareOwners.resize(bares.size());
-  keyChoOwners.resize(keyChos.size());
+  nameOwners.finish(names.size());
+  choOwners.finish(chos.size());
+  keyOwners.finish(keys.size());
+  bareOwners.finish(bares.size());
+  keyChoOwners.finish(keyChos.size());
 }
 
 }  // namespace tivra

@@ -47,13 +47,13 @@ struct ProductKey {
 struct Corpus {
   std::vector<IndexEntry> entries;
   NameTable names;
-  std::vector<std::vector<std::pair<uint32_t, uint8_t>>> nameOwners;  // (entry, field)
+  Postings<std::pair<uint32_t, uint8_t>> nameOwners;  // (entry, field)
   NameTable chos;
-  std::vector<std::vector<uint32_t>> choOwners;
+  Postings<uint32_t> choOwners;
 
   std::vector<ProductKey> products;
   NameTable keys, bares, keyChos;
-  std::vector<std::vector<uint32_t>> keyOwners, bareOwners, keyChoOwners;
+  Postings<uint32_t> keyOwners, bareOwners, keyChoOwners;
 
   void addEntry(IndexEntry e);
   void addProduct(ProductKey k);

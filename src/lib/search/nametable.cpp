@@ -27,48 +27,99 @@ size_t charCount(std::string_view s) {
 
 namespace {
 uint64_t pairKey(char32_t a, char32_t b) { return (static_cast<uint64_t>(a) << 32) | b; }
+
+// Calls fn(key) for each pair of neighbouring code points of s.
+template <class Fn>
+void eachPair(std::string_view s, Fn fn) {
+  char32_t prev = 0;
+  bool first = true;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char c = s[i];
+    int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+    for (int k = 1; k < n && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    if (!first) fn(pairKey(prev, cp));
+    prev = cp;
+    first = false;
+    i += n;
+  }
+}
 }  // namespace
 
+uint32_t* NameTable::slot(std::string_view name) {
+  size_t mask = slots_.size() - 1;
+  for (size_t i = std::hash<std::string_view>()(name) & mask;; i = (i + 1) & mask)
+    if (slots_[i] == kEmpty || this->name(slots_[i]) == name) return &slots_[i];
+}
+
+void NameTable::growSlots() {
+  std::vector<uint32_t> old = std::move(slots_);
+  slots_.assign(old.empty() ? 64 : old.size() * 2, kEmpty);
+  for (uint32_t id : old)
+    if (id != kEmpty) *slot(name(id)) = id;
+}
+
 uint32_t NameTable::add(std::string_view name) {
-  auto it = ids_.find(name);
-  if (it != ids_.end()) return it->second;
-  uint32_t id = static_cast<uint32_t>(names_.size());
-  names_.emplace_back(name);
+  if ((chars_.size() + 1) * 2 > slots_.size()) growSlots();
+  uint32_t* s = slot(name);
+  if (*s != kEmpty) return *s;
+  uint32_t id = static_cast<uint32_t>(chars_.size());
+  text_.append(name);
+  start_.push_back(static_cast<uint32_t>(text_.size()));
   chars_.push_back(static_cast<uint32_t>(charCount(name)));
   longest_ = std::max<size_t>(longest_, chars_.back());
-  ids_.emplace(std::string(name), id);
+  *s = id;
   finished_ = false;
   return id;
 }
 
 void NameTable::finish() {
-  sorted_.resize(names_.size());
-  for (uint32_t i = 0; i < names_.size(); ++i) sorted_[i] = i;
-  std::sort(sorted_.begin(), sorted_.end(), [&](uint32_t a, uint32_t b) { return names_[a] < names_[b]; });
-  pairs_.clear();
-  for (uint32_t i = 0; i < names_.size(); ++i) {
-    std::vector<char32_t> cps = codePoints(names_[i]);
-    for (size_t k = 0; k + 1 < cps.size(); ++k) {
-      auto& list = pairs_[pairKey(cps[k], cps[k + 1])];
-      if (list.empty() || list.back() != i) list.push_back(i);
-    }
+  uint32_t n = static_cast<uint32_t>(size());
+  sorted_.resize(n);
+  for (uint32_t i = 0; i < n; ++i) sorted_[i] = i;
+  std::sort(sorted_.begin(), sorted_.end(), [&](uint32_t a, uint32_t b) { return name(a) < name(b); });
+  // Each name is listed once under each of its pairs, in id order: count, lay out, fill.
+  std::vector<std::pair<uint64_t, uint32_t>> seen;  // (pair, name) once per name
+  std::vector<uint64_t> own;
+  for (uint32_t i = 0; i < n; ++i) {
+    own.clear();
+    eachPair(name(i), [&](uint64_t k) { own.push_back(k); });
+    std::sort(own.begin(), own.end());
+    own.erase(std::unique(own.begin(), own.end()), own.end());
+    for (uint64_t k : own) seen.emplace_back(k, i);
   }
+  std::stable_sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  pairKeys_.clear();
+  pairStart_.clear();
+  pairNames_.clear();
+  pairNames_.reserve(seen.size());
+  for (size_t i = 0; i < seen.size(); ++i) {
+    if (i == 0 || seen[i].first != seen[i - 1].first) {
+      pairKeys_.push_back(seen[i].first);
+      pairStart_.push_back(static_cast<uint32_t>(pairNames_.size()));
+    }
+    pairNames_.push_back(seen[i].second);
+  }
+  pairStart_.push_back(static_cast<uint32_t>(pairNames_.size()));
+  text_.shrink_to_fit();
+  start_.shrink_to_fit();
+  chars_.shrink_to_fit();
   finished_ = true;
 }
 
 bool NameTable::find(std::string_view name, uint32_t* id) const {
-  auto it = ids_.find(name);
-  if (it == ids_.end()) return false;
-  if (id) *id = it->second;
+  if (slots_.empty()) return false;
+  uint32_t s = *const_cast<NameTable*>(this)->slot(name);
+  if (s == kEmpty) return false;
+  if (id) *id = s;
   return true;
 }
 
 void NameTable::withPrefix(std::string_view w, const std::function<void(uint32_t)>& fn) const {
   auto lo = std::lower_bound(sorted_.begin(), sorted_.end(), w,
-                             [&](uint32_t id, std::string_view v) { return std::string_view(names_[id]) < v; });
+                             [&](uint32_t id, std::string_view v) { return name(id) < v; });
   for (auto it = lo; it != sorted_.end(); ++it) {
-    std::string_view n = names_[*it];
-    if (n.substr(0, w.size()) != w) break;
+    if (name(*it).substr(0, w.size()) != w) break;
     fn(*it);
   }
 }
@@ -79,7 +130,6 @@ void NameTable::within(std::string_view w, size_t minChars, const std::function<
     if ((static_cast<unsigned char>(w[i]) & 0xC0) != 0x80) at.push_back(i);
   at.push_back(w.size());
   const size_t n = at.size() - 1;
-  auto name = [&](uint32_t id) { return std::string_view(names_[id]); };
   for (size_t a = 0; a < n; ++a) {
     // The sorted names beginning with w's part from a, narrowed one character at a time: the
     // part itself, when it is a name, is the first of them.
@@ -95,23 +145,31 @@ void NameTable::within(std::string_view w, size_t minChars, const std::function<
 
 void NameTable::containing(std::string_view w, const std::function<void(uint32_t, size_t)>& fn) const {
   if (w.empty()) return;
-  std::vector<char32_t> cps = codePoints(w);
-  if (cps.size() < 2 || !finished_) {
-    for (uint32_t i = 0; i < names_.size(); ++i) {
-      size_t at = names_[i].find(w);
-      if (at != std::string::npos) fn(i, at);
+  if (codePoints(w).size() < 2 || !finished_) {
+    for (uint32_t i = 0; i < size(); ++i) {
+      size_t at = name(i).find(w);
+      if (at != std::string_view::npos) fn(i, at);
     }
     return;
   }
-  const std::vector<uint32_t>* best = nullptr;
-  for (size_t k = 0; k + 1 < cps.size(); ++k) {
-    auto it = pairs_.find(pairKey(cps[k], cps[k + 1]));
-    if (it == pairs_.end()) return;  // no name holds this pair
-    if (!best || it->second.size() < best->size()) best = &it->second;
-  }
-  for (uint32_t i : *best) {
-    size_t at = names_[i].find(w);
-    if (at != std::string::npos) fn(i, at);
+  std::span<const uint32_t> best;
+  bool any = false, missing = false;
+  eachPair(w, [&](uint64_t k) {
+    if (missing) return;
+    auto it = std::lower_bound(pairKeys_.begin(), pairKeys_.end(), k);
+    if (it == pairKeys_.end() || *it != k) {
+      missing = true;  // no name holds this pair
+      return;
+    }
+    size_t p = static_cast<size_t>(it - pairKeys_.begin());
+    std::span<const uint32_t> list(pairNames_.data() + pairStart_[p], pairStart_[p + 1] - pairStart_[p]);
+    if (!any || list.size() < best.size()) best = list;
+    any = true;
+  });
+  if (missing) return;
+  for (uint32_t i : best) {
+    size_t at = name(i).find(w);
+    if (at != std::string_view::npos) fn(i, at);
   }
 }
 

@@ -1,12 +1,15 @@
 // A table of normalised names built once, answering per keystroke without a full scan: names equal
 // to a word, names beginning with it (binary search over the sorted names) and names containing it
-// (the posting list of the word's rarest pair of neighbouring characters, then a check).
+// (the posting list of the word's rarest pair of neighbouring characters, then a check). The names
+// sit one after another in one text and the postings in flat lists, so a table of tens of thousands
+// of names is a few allocations.
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tivra {
@@ -18,8 +21,10 @@ class NameTable {
   // Builds the sorted order and the pair postings; call once after the last add.
   void finish();
 
-  size_t size() const { return names_.size(); }
-  const std::string& name(uint32_t id) const { return names_[id]; }
+  size_t size() const { return chars_.size(); }
+  std::string_view name(uint32_t id) const {
+    return std::string_view(text_).substr(start_[id], start_[id + 1] - start_[id]);
+  }
   // Characters (code points) of a name.
   uint32_t chars(uint32_t id) const { return chars_[id]; }
   bool find(std::string_view name, uint32_t* id) const;
@@ -37,18 +42,47 @@ class NameTable {
   size_t longest() const { return longest_; }
 
  private:
-  // Looks names up by view, without a copy.
-  struct Hash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-  };
-  std::vector<std::string> names_;
+  static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+  uint32_t* slot(std::string_view name);  // the id's slot of a name in the open-addressed id table
+  void growSlots();
+
+  std::string text_;                  // every name, one after another
+  std::vector<uint32_t> start_{0};    // where name i begins in text_; one more entry than names
   std::vector<uint32_t> chars_;
   size_t longest_ = 0;
-  std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>> ids_;
+  std::vector<uint32_t> slots_;       // ids by the hash of their name, linear probing
   std::vector<uint32_t> sorted_;
-  std::unordered_map<uint64_t, std::vector<uint32_t>> pairs_;
+  std::vector<uint64_t> pairKeys_;    // sorted pairs of neighbouring characters
+  std::vector<uint32_t> pairStart_;   // where each pair's names begin in pairNames_
+  std::vector<uint32_t> pairNames_;   // the names holding each pair, in id order
   bool finished_ = false;
+};
+
+// Lists of values by id, kept flat: values are added for ids in any order and each id's list keeps
+// the order its values came in.
+template <class T>
+class Postings {
+ public:
+  void add(uint32_t id, T v) { pending_.emplace_back(id, v); }
+  // Lays the lists out for ids 0 to n - 1 (ids never added have empty lists).
+  void finish(size_t n) {
+    start_.assign(n + 1, 0);
+    for (auto& [id, v] : pending_) ++start_[id + 1];
+    for (size_t i = 0; i < n; ++i) start_[i + 1] += start_[i];
+    values_.resize(pending_.size());
+    std::vector<uint32_t> at(start_.begin(), start_.end() - 1);
+    for (auto& [id, v] : pending_) values_[at[id]++] = v;
+    std::vector<std::pair<uint32_t, T>>().swap(pending_);
+  }
+  size_t size() const { return start_.empty() ? 0 : start_.size() - 1; }
+  std::span<const T> operator[](uint32_t id) const {
+    return std::span<const T>(values_.data() + start_[id], start_[id + 1] - start_[id]);
+  }
+
+ private:
+  std::vector<std::pair<uint32_t, T>> pending_;
+  std::vector<uint32_t> start_;
+  std::vector<T> values_;
 };
 
 // Code points of UTF-8 text.

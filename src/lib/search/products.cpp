@@ -63,7 +63,7 @@ std::vector<Hit> SearchIndex::ScoringPass::productRows() const {
     if (k.chars < 2 || k.numeric) continue;
     const std::string& t = k.t;
     std::map<uint32_t, int> base;  // product -> score before the single-word bonus
-    auto put = [&](const std::vector<uint32_t>& owners, int s) {
+    auto put = [&](std::span<const uint32_t> owners, int s) {
       for (uint32_t p : owners) {
         int& b = base[p];
         b = std::max(b, s);
