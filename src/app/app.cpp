@@ -2,6 +2,8 @@
 // redraw order, the toast and the status line.
 #include "app/app.h"
 
+#include <chrono>
+
 #include "app/tools/tools.h"
 
 #include "lib/text/format.h"
@@ -90,6 +92,7 @@ App::~App() = default;
 P::Frame App::take() {
   P::Frame f = std::move(frame_);
   frame_ = {};
+  f.work = working();
   return f;
 }
 
@@ -289,14 +292,36 @@ void App::clearPatient() {
 
 // ---- Late files ----------------------------------------------------------------------------
 
-P::Frame App::setDict(std::string dictText, std::optional<std::string> extraText) {
-  auto dl = dictFromTexts(std::move(dictText), std::move(extraText));
-  if (!dl) return take();
-  auto dict = std::make_shared<const Dict>(dl->file);
-  std::shared_ptr<const BrandsExtra> extra;
-  if (dl->extra) extra = std::make_shared<const BrandsExtra>(std::move(*dl->extra));
-  dict_ = dict;
-  search_->installDict(dict, extra);
+P::Frame App::setDict(std::string dictText, std::optional<std::string> extraText, bool* ok) {
+  dictJob_ = std::make_unique<DictJob>(std::move(dictText), std::move(extraText), *search_);
+  while (!dictJob_->step()) {
+  }
+  bool installed = finishDict();
+  if (ok) *ok = installed;
+  return take();
+}
+
+P::Frame App::beginDict(std::string dictText, std::optional<std::string> extraText) {
+  dictJob_ = std::make_unique<DictJob>(std::move(dictText), std::move(extraText), *search_);
+  return take();
+}
+
+void App::onWork(double ms) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point end = Clock::now() + std::chrono::microseconds(static_cast<long long>(ms * 1000));
+  while (dictJob_) {
+    // a few pieces between looks at the clock: each is far below a millisecond
+    for (int i = 0; i < 8 && dictJob_; ++i)
+      if (dictJob_->step()) finishDict();
+    if (Clock::now() >= end) break;
+  }
+}
+
+bool App::finishDict() {
+  std::unique_ptr<DictJob> job = std::move(dictJob_);
+  if (!job || !job->ok()) return false;
+  dict_ = job->dict();
+  job->commit(*search_);
   if (!blank(state_.query)) {
     int keep = state_.selected;
     takeResult(search_->pipeline().run(state_.query));
@@ -304,7 +329,8 @@ P::Frame App::setDict(std::string dictText, std::optional<std::string> extraText
     state_.selected = n ? std::min(keep, n - 1) : 0;
   }
   render();
-  return take();
+  effect(P::milestone("tivra-dict"));
+  return true;
 }
 
 P::Frame App::setLabels(std::shared_ptr<const Labels> labels) {
@@ -417,6 +443,8 @@ P::Frame App::handle(const P::Event& e) {
   else if (e.type == "resize") {
     if (compact() != wasCompact) render();  // the other layout: list and screen apart or together
     fitTables();
+  } else if (e.type == "work") {
+    onWork(e.ms);
   } else if (e.type == "blur") {
     if (v2view_) v2view_->onBlur(e);
   } else if (e.type == "swipe") {

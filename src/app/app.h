@@ -14,6 +14,7 @@
 #include "account/session.h"
 #include "app/effect_net.h"
 #include "app/constants.h"
+#include "app/dict_job.h"
 #include "app/protocol.h"
 #include "app/seams.h"
 #include "app/sheet/v2view.h"
@@ -100,7 +101,10 @@ class App {
   protocol::Frame handle(const protocol::Event& e);
 
   // The late files, as the start-up calls hand them over; each redraws into the frame it answers.
-  protocol::Frame setDict(std::string dictText, std::optional<std::string> extraText);
+  // setDict takes the dictionary in at once (ok, when given, hears whether it was usable);
+  // beginDict only starts taking it in: the "work" events do the rest and install it.
+  protocol::Frame setDict(std::string dictText, std::optional<std::string> extraText, bool* ok = nullptr);
+  protocol::Frame beginDict(std::string dictText, std::optional<std::string> extraText);
   protocol::Frame setLabels(std::shared_ptr<const Labels> labels);
 
   const AppState& state() const { return state_; }
@@ -264,6 +268,11 @@ class App {
   bool compact() const { return flags_.width <= COMPACT_MAX_WIDTH; }
   std::string here() const { return flags_.coarse ? "이 기기" : "이 PC"; }
   protocol::Frame take();
+  // Work between events: the dictionary being taken in.
+  bool working() const { return dictJob_ != nullptr; }
+  void onWork(double ms);
+  // Installs what the dictionary job built (when usable): answers whether there was a dictionary.
+  bool finishDict();
 
   std::shared_ptr<const AppData> data_;
   Env env_;
@@ -271,6 +280,7 @@ class App {
   Seams seams_;
   std::unique_ptr<SearchSetup> search_;
   std::shared_ptr<const Dict> dict_;
+  std::unique_ptr<DictJob> dictJob_;
   std::shared_ptr<const Labels> labels_;
   bool labelsPartial_ = false;
   Prefs prefs_;

@@ -53,11 +53,19 @@ std::string Core::callInner(std::string_view verb, std::string_view argJson) {
     if (!err.empty()) return error(err);
     return "{\"ok\":true,\"counts\":" + appDataCountsJson(*startup_.data(), sheetChecks(*startup_.data())) + "}";
   }
-  if (verb == "setDict") {
-    bool ok = startup_.setDict();
-    std::string frame = "null";
-    if (ok && app_) frame = protocol::write(app_->setDict(*startup_.takeDictText(), startup_.takeOldNamesText()));
-    return std::string("{\"ok\":") + (ok ? "true" : "false") + ",\"frame\":" + frame + "}";
+  if (verb == "setDict" || verb == "takeDict") {
+    if (!app_) {  // no controller yet: the texts are kept for it
+      bool ok = startup_.setDict();
+      return std::string("{\"ok\":") + (ok ? "true" : "false") + ",\"frame\":null}";
+    }
+    auto dict = startup_.takeFile("dict");
+    auto oldNames = startup_.takeFile("oldNames");
+    if (!dict) return "{\"ok\":false,\"frame\":null}";
+    // takeDict: the controller takes the dictionary in between events and redraws when it is in
+    if (verb == "takeDict") return "{\"ok\":true,\"frame\":" + protocol::write(app_->beginDict(std::move(*dict), std::move(oldNames))) + "}";
+    bool ok = false;
+    std::string frame = protocol::write(app_->setDict(std::move(*dict), std::move(oldNames), &ok));
+    return std::string("{\"ok\":") + (ok ? "true" : "false") + ",\"frame\":" + (ok ? frame : "null") + "}";
   }
   if (verb == "setLabels") {
     size_t parts = startup_.setLabels();

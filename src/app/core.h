@@ -23,6 +23,8 @@ class Core {
   //   "load"       {"source":"files"} or {"source":"bundle","labelsPartial":B}
   //                -> {"ok":true,"counts":{...}} or {"error": the boot error's cause}
   //   "setDict"    -> {"ok":B,"frame":F}: the dictionary ("dict", "oldNames") was taken; F redraws
+  //   "takeDict"   -> {"ok":B,"frame":F}: as setDict, but the controller takes the dictionary in
+  //                   between events ("work" events; F asks for them) and redraws once it is in
   //   "setLabels"  -> {"parts":N,"frame":F}
   //   "server"     {"url","anonKey"}: the backend settings of the build, before "start" -> {"ok":B}
   //   "account"    an operation of the shared backend client (App::accountCall)

@@ -82,6 +82,7 @@ Effect host(std::string_view op, std::string_view argsJson, std::optional<long> 
 Effect measure(std::string_view what, std::string_view selector) {
   return {obj("measure", field("what", what) + "," + field("sel", selector))};
 }
+Effect milestone(std::string_view name) { return {obj("milestone", field("name", name))}; }
 Effect global(std::string_view name, double value) {
   return {obj("global", field("name", name) + ",\"value\":" + json::number(value))};
 }
@@ -151,7 +152,7 @@ std::string write(const Frame& frame) {
     if (i) out += ',';
     out += frame.effects[i].json;
   }
-  out += "]}";
+  out += frame.work ? "],\"work\":true}" : "]}";
   return out;
 }
 
@@ -200,6 +201,7 @@ std::optional<Event> readEvent(std::string_view text) {
       if (it.IsObject())
         if (auto top = json::num(it, "top")) e.items.emplace_back(json::str(it, "id").value_or(""), *top);
   e.edge = json::num(d, "edge");
+  e.ms = json::num(d, "ms").value_or(0);
   e.keyCode = static_cast<int>(json::integer(d, "keyCode").value_or(0));
   e.ctrl = json::isTrue(d, "ctrl");
   e.shift = json::isTrue(d, "shift");

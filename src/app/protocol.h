@@ -50,13 +50,16 @@ namespace tivra::protocol {
 //   {"type":"scroll"}                           the page scrolled (any scroller); at most one per frame
 //   {"type":"positions","what":W,"items":[{"id":ID,"top":N}],"edge":N|null}  the answer of a
 //                                               "positions" effect (tops and edge in view pixels)
+//   {"type":"work","ms":N}                      the page is idle: do up to N ms of the pending work
 //   Clicks inside a layer (below) arrive as "click" events whose path ends at the layer's element.
 //   {"type":"fetched","req":N,"ok":B,"status":S,"body":T|null}  the answer of a "fetch" effect: ok
 //                                           false when no reply arrived; body null when unreadable
 //
 // ---- Frames: core -> shell, the answer to every event ---------------------------------------
-// {"prevent":B, "regions":[...], "classes":[...], "attrs":[...], "effects":[...]}
+// {"prevent":B, "regions":[...], "classes":[...], "attrs":[...], "effects":[...], "work":true}
 //   prevent:  suppress the event's default action (keys, clicks, copy)
+//   work:     present when work is pending (a late file being taken in): the shell sends a "work"
+//             event once the page is idle, again after each frame that still says so
 //   regions:  {"id":ID,"html":H,"mode":M}: the element ID gets H as content, in order. Modes:
 //             "replace" (default); "patch": keep the focused element inside the region (the new
 //             content's element with the same id, else the same tag and data attributes, is
@@ -114,6 +117,7 @@ namespace tivra::protocol {
 //                                           first element of `from` that is sticky, else 0 (pixels)
 //     {"kind":"positions","what":W,"sel":S,"edge":E|null}  answers event "positions" with the id and
 //                                           top of every match of S and the bottom of E
+//     {"kind":"milestone","name":N}         note N on the page's performance timeline
 //
 // Fields marked in the markup for the shell: data-report-blur (send "blur" when the field loses the
 // focus), data-select-focus (select the field's text when it gets the focus), data-keep-focus (a
@@ -140,6 +144,7 @@ struct Effect {
 
 struct Frame {
   bool prevent = false;
+  bool work = false;  // the core has work to do between events: the shell sends "work" when idle
   std::vector<Region> regions;
   std::vector<std::pair<std::string, std::pair<std::string, bool>>> classes;  // id, (class, on)
   std::vector<std::pair<std::string, std::pair<std::string, std::optional<std::string>>>> attrs;
@@ -171,6 +176,7 @@ Effect mark(std::string_view selector, const std::vector<std::string>& keys, std
 Effect fit(std::string_view selector, std::string_view cls, bool always);
 Effect stickyTop(std::string_view selector, const std::vector<std::string>& from, std::string_view prop);
 Effect positions(std::string_view what, std::string_view selector, std::optional<std::string_view> edge);
+Effect milestone(std::string_view name);
 Effect global(std::string_view name, double value);
 Effect fetch(long req, std::string_view method, std::string_view url,
              const std::vector<std::pair<std::string, std::string>>& headers, const std::optional<std::string>& body);
@@ -232,6 +238,8 @@ struct Event {
   // fetched
   int status = 0;
   std::optional<std::string> body;
+  // work
+  double ms = 0;
   // shown
   bool hotkey = false;
   std::optional<std::string> clip;

@@ -20,6 +20,8 @@ class Startup {
   // "dict" and "oldNames" for the dictionary, "labels.0", "labels.1", ... for the label parts.
   char* fileBuffer(const std::string& key, size_t n);
   void putFile(const std::string& key, std::string text);
+  // Takes the handed-over text of file `key` (a leading byte-order mark dropped), or none.
+  std::optional<std::string> takeFile(const std::string& key) { return take(key); }
 
   // Builds AppData from the data files handed over so far, then lets them go.
   // Answers the error text (empty on success).

@@ -1,5 +1,6 @@
 // The WebAssembly core as the shell uses it: JSON calls, and file bytes handed over into its memory.
 import createTivra from './tivra.js';
+import { copyInSlices } from './load.js';
 
 export function wrapCore(m) {
   const callRaw = m.cwrap('tivra_call', 'number', ['string', 'number']);
@@ -34,6 +35,14 @@ export function wrapCore(m) {
     },
     putText(key, text) {
       core.put(key, encoder.encode(text));
+    },
+    // Hands over a file that came in chunks, a slice at a time with `pause()` awaited between
+    // slices, so the page stays responsive while a large file goes in. The buffer keeps its place
+    // meanwhile: only another hand-over of the same key would move it.
+    async putChunks(key, chunks, pause) {
+      const size = chunks.reduce((n, c) => n + c.length, 0);
+      const at = m.ccall('tivra_file_buffer', 'number', ['string', 'number'], [key, size]);
+      await copyInSlices(chunks, (part, offset) => m.HEAPU8.set(part, at + offset), pause);
     },
   };
   return core;

@@ -47,8 +47,35 @@ export async function fetchJsonProgress(url, size, onProgress, fetchFn = globalT
   return out;
 }
 
-// The body of `url`, or null when the answer is not a success.
-export async function fetchIfOk(url, fetchFn = globalThis.fetch) {
+// The body of `url` as the chunks it arrived in, or null when the answer is not a success.
+export async function fetchChunks(url, fetchFn = globalThis.fetch) {
   const res = await fetchFn(url);
-  return res.ok ? new Uint8Array(await res.arrayBuffer()) : null;
+  if (!res.ok) return null;
+  if (!res.body || typeof res.body.getReader !== 'function') return [new Uint8Array(await res.arrayBuffer())];
+  const reader = res.body.getReader();
+  const chunks = [];
+  for (;;) {
+    const { done, value } = await reader.read();
+    if (done) return chunks;
+    chunks.push(value);
+  }
+}
+
+// Writes chunks one after another through write(part, offset), awaiting pause() after about every
+// sliceBytes written.
+export async function copyInSlices(chunks, write, pause, sliceBytes = 1 << 20) {
+  let done = 0;
+  let sinceBreak = 0;
+  for (const c of chunks) {
+    for (let i = 0; i < c.length; i += sliceBytes) {
+      const part = c.subarray(i, Math.min(c.length, i + sliceBytes));
+      write(part, done);
+      done += part.length;
+      sinceBreak += part.length;
+      if (sinceBreak >= sliceBytes) {
+        sinceBreak = 0;
+        await pause();
+      }
+    }
+  }
 }

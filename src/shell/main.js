@@ -2,11 +2,11 @@
 // the application, and schedules the late files (dictionary, old brand names, label texts).
 import * as bridge from './bridge.js';
 import { loadCore } from './core.js';
-import { createRunner } from './runner.js';
+import { createRunner, nextTask } from './runner.js';
 import { listen } from './listen.js';
 import { createFirstUse } from './firstuse.js';
 import { listenFrameHost } from './framehost.js';
-import { fetchIfOk, fetchJsonProgress, gunzipJson, loadJson } from './load.js';
+import { fetchChunks, fetchJsonProgress, gunzipJson, loadJson } from './load.js';
 import { showBootError, showLoading, showProgress, splash } from './bootscreen.js';
 
 const byId = (id) => document.getElementById(id);
@@ -85,12 +85,13 @@ async function loadData(core, plan) {
 function loadDict(core, runner, plan, onFirstUse) {
   if (!plan.dictUrl) return;
   onFirstUse(async () => {
-    const [dict, old] = await Promise.all([fetchIfOk(plan.dictUrl), fetchIfOk(plan.oldNamesUrl).catch(() => null)]);
+    const [dict, old] = await Promise.all([fetchChunks(plan.dictUrl), fetchChunks(plan.oldNamesUrl).catch(() => null)]);
     if (!dict) return;
-    core.put('dict', dict);
-    if (old) core.put('oldNames', old);
-    runner.apply(core.call('setDict').frame);
-    mark('tivra-dict');
+    const pause = () => new Promise((resolve) => nextTask(window, resolve));
+    await core.putChunks('dict', dict, pause);
+    if (old) await core.putChunks('oldNames', old, pause);
+    // the core takes it in between events and redraws once it is in
+    runner.apply(core.call('takeDict').frame);
   });
 }
 

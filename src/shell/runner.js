@@ -86,8 +86,19 @@ export function writeClipboard(text, doc, win) {
   return Promise.resolve(viaCommand());
 }
 
+// Runs fn as a task of its own once the page has nothing more pressing to do (input and drawing
+// go first where the platform can say so).
+export function nextTask(win, fn) {
+  if (win.scheduler && typeof win.scheduler.postTask === 'function') win.scheduler.postTask(fn, { priority: 'background' });
+  else win.setTimeout(fn, 0);
+}
+
+// The core's work between events runs in slices of this many milliseconds.
+export const WORK_SLICE_MS = 5;
+
 export function createRunner(core, doc = document, win = window, { bridge = {}, env = () => undefined } = {}) {
   const timers = new Map();
+  let workQueued = false;
   let clipboardText = null; // set by a "clipboardData" effect while a copy event is handled
   let pageTitle = null; // the page's own title while the core has set another
   let wakeLock = null;
@@ -109,6 +120,13 @@ export function createRunner(core, doc = document, win = window, { bridge = {}, 
       else el.setAttribute(a.name, a.value);
     }
     for (const e of frame.effects || []) run(e);
+    if (frame.work && !workQueued) {
+      workQueued = true;
+      nextTask(win, () => {
+        workQueued = false;
+        send({ type: 'work', ms: WORK_SLICE_MS });
+      });
+    }
     return frame;
   }
 
@@ -277,6 +295,9 @@ export function createRunner(core, doc = document, win = window, { bridge = {}, 
       }
       case 'log':
         if (win.console) win.console.warn(e.text);
+        break;
+      case 'milestone':
+        win.performance?.mark?.(e.name);
         break;
       case 'host': {
         const fn = bridge[e.op];

@@ -464,6 +464,46 @@ TEST(AppLateFiles, TheDictionaryRerunsTheQuery) {
   EXPECT_FALSE(has(s.region("side"), "받는 중입니다"));
 }
 
+// Taken in between events, the dictionary ends where the one-call install ends: the list typed
+// meanwhile is searched without it, then re-run with it, the status counts it, a milestone is marked;
+// frames ask for "work" until it is in. An unusable dictionary ends the work and changes nothing.
+TEST(AppLateFiles, TheDictionaryTakenInBetweenEventsEndsAsTheWholeInstall) {
+  std::string dict = readFile(std::string(TIVRA_SOURCE_DIR) + "/data/dict.json");
+  std::string extra = readFile(std::string(TIVRA_SOURCE_DIR) + "/data/brands_extra.json");
+  AppDriver whole, sliced;
+  whole.type("타이레놀");
+  Seen once(whole.app.setDict(dict, extra));
+  sliced.type("타이");
+  EXPECT_TRUE(Seen(sliced.app.beginDict(dict, extra)).doc.HasMember("work"));
+  Seen typed = sliced.type("타이레놀");  // searched while the dictionary is not in yet
+  EXPECT_TRUE(typed.doc.HasMember("work"));
+  EXPECT_FALSE(has(typed.region("side").value_or(""), "dict:"));
+  int works = 0;
+  std::optional<Seen> last;
+  for (;;) {
+    Seen f = sliced.send(R"({"type":"work","ms":0})");
+    ++works;
+    if (!f.doc.HasMember("work")) {
+      last.emplace(std::move(f));
+      break;
+    }
+    ASSERT_LT(works, 100000);
+  }
+  EXPECT_GT(works, 3);  // the sample dictionary takes several pieces even at no time per slice
+  EXPECT_EQ(last->region("side"), once.region("side"));
+  EXPECT_EQ(last->region("status-data"), once.region("status-data"));
+  EXPECT_EQ(last->effects("milestone"), std::vector<std::string>{R"({"kind":"milestone","name":"tivra-dict"})"});
+  EXPECT_EQ(sliced.type("타이레").region("side"), whole.type("타이레").region("side"));
+
+  AppDriver broken;
+  broken.type("타이레놀");
+  broken.app.beginDict("{\"entries\": {}}", std::nullopt);
+  Seen end = broken.send(R"({"type":"work","ms":5})");
+  EXPECT_FALSE(end.doc.HasMember("work"));
+  EXPECT_TRUE(end.effects("milestone").empty());
+  EXPECT_FALSE(end.region("status-data"));
+}
+
 // The fold opens while the selection is in it and closes when it moves back above; only a toggle
 // by hand (a change from the drawn state) keeps it open.
 TEST(AppSide, TheDictionaryFoldFollowsTheSelectionUnlessToggledByHand) {

@@ -5,7 +5,7 @@ import { gzipSync } from 'node:zlib';
 
 import { createFirstUse } from '../../src/shell/firstuse.js';
 import { inFrame, takeFrameKey } from '../../src/shell/framehost.js';
-import { fetchIfOk, fetchJsonProgress, gunzipJson, loadJson, NO_GUNZIP } from '../../src/shell/load.js';
+import { copyInSlices, fetchChunks, fetchJsonProgress, gunzipJson, loadJson, NO_GUNZIP } from '../../src/shell/load.js';
 import { progressText } from '../../src/shell/bootscreen.js';
 
 // A window whose timers and idle callbacks run only when the test says so.
@@ -131,8 +131,18 @@ test('loadJson answers the body, or fails naming the path and the status', async
   const fetchFn = async (p) => (p.endsWith('sets.json') ? new Response('nope', { status: 404 }) : new Response('{"a":1}'));
   assert.equal(text(await loadJson('./data/drugs.json', fetchFn)), '{"a":1}');
   await assert.rejects(loadJson('./data/sets.json', fetchFn), { message: './data/sets.json: 404' });
-  assert.equal(await fetchIfOk('./data/sets.json', fetchFn), null);
-  assert.equal(text(await fetchIfOk('./dict.json', fetchFn)), '{"a":1}');
+  assert.equal(await fetchChunks('./data/sets.json', fetchFn), null);
+  const parts = ['{"a"', ':1}'];
+  const streamed = async () => new Response(new ReadableStream({ start(c) { parts.forEach((p) => c.enqueue(bytes(p))); c.close(); } }));
+  assert.deepEqual((await fetchChunks('./dict.json', streamed)).map(text), ['{"a"', ':1}']);
+});
+
+test('chunks are copied a slice at a time, pausing between slices', async () => {
+  const heap = new Uint8Array(16);
+  let pauses = 0;
+  await copyInSlices([bytes('abcd'), bytes('efghij')], (part, at) => heap.set(part, 2 + at), async () => { pauses++; }, 3);
+  assert.equal(text(heap.subarray(2, 12)), 'abcdefghij');
+  assert.equal(pauses, 3);  // after 3, 6 (4 + 2) and 9 bytes
 });
 
 test('fetchJsonProgress reports the fraction after every chunk, at most 1', async () => {

@@ -3,7 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { createRunner } from '../../src/shell/runner.js';
+import { createRunner, WORK_SLICE_MS } from '../../src/shell/runner.js';
 
 function classList() {
   const set = new Set();
@@ -173,4 +173,26 @@ test('fetch effects answer as "fetched" events: the reply, an unreadable body, o
   assert.deepEqual(calls[0].init, { method: 'POST', headers: { apikey: 'k' }, body: '{}' });
   assert.equal(calls[1].init.body, undefined);
   assert.deepEqual(warned, ['[서버 설정] x']);
+});
+
+test('a frame with work pending asks for a work slice once the page is idle, again while work remains; a milestone goes on the performance timeline', () => {
+  const { win, doc, timers } = page();
+  const marks = [];
+  win.performance = { mark: (n) => marks.push(n) };
+  const events = [];
+  let left = 2;
+  const runner = createRunner({ dispatch(event) { events.push(event); return --left > 0 ? { work: true } : { effects: [{ kind: 'milestone', name: 'tivra-dict' }] }; } },
+    doc, win);
+  runner.apply({ work: true });
+  runner.apply({ work: true });  // already queued: one slice
+  const fire = () => { const [id, t] = [...timers][0]; timers.delete(id); assert.equal(t.ms, 0); t.fn(); };
+  assert.equal(timers.size, 1);
+  fire();
+  assert.equal(events.length, 1);
+  assert.equal(events[0].type, 'work');
+  assert.equal(events[0].ms, WORK_SLICE_MS);
+  assert.equal(timers.size, 1);  // the answer still had work
+  fire();
+  assert.equal(timers.size, 0);
+  assert.deepEqual(marks, ['tivra-dict']);
 });

@@ -19,65 +19,87 @@ struct StringStops {
 };
 constexpr StringStops kStops;
 
-class Scanner {
- public:
-  explicit Scanner(std::string_view s, std::vector<JsonMember>* members = nullptr) : s_(s), members_(members) {}
+}  // namespace
 
-  JsonCheck run() {
-    enum { kValue, kAfterValue, kKey } state = kValue;
-    bool rootNull = false;
+class JsonScan::Scanner {
+ public:
+  explicit Scanner(std::string_view s, std::vector<JsonMember>* members = nullptr, JsonEvents* events = nullptr)
+      : s_(s), members_(members), ev_(events) {}
+
+  JsonCheck run() { return *step(s_.size()); }
+
+  // Scans on until about `bytes` more are behind; the result once the text is done.
+  std::optional<JsonCheck> step(size_t bytes) {
+    if (done_) return done_;
+    const size_t stopAt = bytes >= s_.size() - i_ ? s_.size() + 1 : i_ + bytes;
     for (;;) {
+      if (i_ >= stopAt) return std::nullopt;
       skipWs();
-      if (state == kKey) {
+      if (state_ == kKey) {
         size_t start = i_;
-        if (!string()) return JsonCheck::Invalid;
-        if (stack_.size() == 1) key_ = s_.substr(start + 1, i_ - start - 2);
+        if (!string()) return finish(JsonCheck::Invalid);
+        std::string_view raw = s_.substr(start + 1, i_ - start - 2);
+        if (stack_.size() == 1) key_ = raw;
+        if (ev_) ev_->key(raw);
         skipWs();
-        if (!eat(':')) return JsonCheck::Invalid;
-        state = kValue;
+        if (!eat(':')) return finish(JsonCheck::Invalid);
+        state_ = kValue;
         continue;
       }
-      if (state == kValue) {
-        if (i_ >= s_.size()) return JsonCheck::Invalid;
+      if (state_ == kValue) {
+        if (i_ >= s_.size()) return finish(JsonCheck::Invalid);
         if (stack_.size() == 1 && stack_[0] == '{') valueStart_ = i_, inMember_ = true;
         char c = s_[i_];
         if (c == '{' || c == '[') {
           ++i_;
+          if (ev_) ev_->open(c);
           skipWs();
           if (eat(c == '{' ? '}' : ']')) {
-            state = kAfterValue;
+            if (ev_) ev_->close(c);
+            state_ = kAfterValue;
             valueDone();
           } else {
             stack_.push_back(c);
-            state = c == '{' ? kKey : kValue;
+            state_ = c == '{' ? kKey : kValue;
           }
           continue;
         }
+        size_t start = i_;
+        JsonScalar kind = c == '"' ? JsonScalar::String : c == 't' ? JsonScalar::True : c == 'f' ? JsonScalar::False
+                          : c == 'n' ? JsonScalar::Null : JsonScalar::Number;
         bool ok = c == '"' ? string() : c == 't' ? word("true") : c == 'f' ? word("false") : c == 'n' ? word("null") : number();
-        if (!ok) return JsonCheck::Invalid;
-        if (stack_.empty() && c == 'n') rootNull = true;
-        state = kAfterValue;
+        if (!ok) return finish(JsonCheck::Invalid);
+        if (ev_) ev_->scalar(kind, kind == JsonScalar::String ? s_.substr(start + 1, i_ - start - 2) : s_.substr(start, i_ - start));
+        if (stack_.empty() && c == 'n') rootNull_ = true;
+        state_ = kAfterValue;
         valueDone();
         continue;
       }
       // after a value: the end of the text at the root, else a comma or the closing bracket
       if (stack_.empty()) {
-        if (i_ != s_.size()) return JsonCheck::Invalid;
-        return rootNull ? JsonCheck::Null : JsonCheck::Value;
+        if (i_ != s_.size()) return finish(JsonCheck::Invalid);
+        return finish(rootNull_ ? JsonCheck::Null : JsonCheck::Value);
       }
       char open = stack_.back();
       if (eat(',')) {
-        state = open == '{' ? kKey : kValue;
+        state_ = open == '{' ? kKey : kValue;
       } else if (eat(open == '{' ? '}' : ']')) {
         stack_.pop_back();
+        if (ev_) ev_->close(open);
         valueDone();
       } else {
-        return JsonCheck::Invalid;
+        return finish(JsonCheck::Invalid);
       }
     }
   }
+  size_t at() const { return i_; }
 
  private:
+  JsonCheck finish(JsonCheck r) {
+    done_ = r;
+    return r;
+  }
+
   // Notes a finished member value of the root object.
   void valueDone() {
     if (!members_ || !inMember_ || stack_.size() != 1) return;
@@ -148,21 +170,28 @@ class Scanner {
   size_t i_ = 0;
   std::string stack_;  // the open brackets, innermost last
   std::vector<JsonMember>* members_;
+  JsonEvents* ev_;
   std::string_view key_;
   size_t valueStart_ = 0;
   bool inMember_ = false;
+  enum { kValue, kAfterValue, kKey } state_ = kValue;
+  bool rootNull_ = false;
+  std::optional<JsonCheck> done_;
 };
 
-}  // namespace
+JsonScan::JsonScan(std::string_view text, JsonEvents* events) : s_(std::make_unique<Scanner>(text, nullptr, events)) {}
+JsonScan::~JsonScan() = default;
+std::optional<JsonCheck> JsonScan::step(size_t bytes) { return s_->step(bytes); }
+size_t JsonScan::at() const { return s_->at(); }
 
-JsonCheck checkJson(std::string_view text) { return Scanner(text).run(); }
+JsonCheck checkJson(std::string_view text) { return JsonScan::Scanner(text).run(); }
 
 bool jsonObjectMembers(std::string_view text, std::vector<JsonMember>& out) {
   out.clear();
   size_t i = 0;
   while (i < text.size() && isWs(text[i])) ++i;
   if (i == text.size() || text[i] != '{') return false;
-  if (Scanner(text, &out).run() == JsonCheck::Value) return true;
+  if (JsonScan::Scanner(text, &out).run() == JsonCheck::Value) return true;
   out.clear();
   return false;
 }

@@ -25,6 +25,25 @@ class SearchSetup {
   // The dictionary and its extra file (old names resolve to drugs by name_ko, to entries by name).
   void installDict(std::shared_ptr<const Dict> dict, std::shared_ptr<const BrandsExtra> extra);
 
+  // The same install built a piece at a time between other work, then put in place at once.
+  class DictInstall {
+   public:
+    // The setup and the bundle must outlive the install.
+    DictInstall(const SearchSetup& setup, std::shared_ptr<const Dict> dict, std::shared_ptr<const BrandsExtra> extra);
+    // Builds the next piece (one entry, one old name or one name table); true once all is built.
+    bool step();
+    // Puts what was built into the setup's index: the dictionary, then the old names.
+    void commit(SearchSetup& setup);
+
+   private:
+    std::shared_ptr<const Dict> dict_;
+    std::shared_ptr<const BrandsExtra> extra_;
+    OldResolve resolve_;
+    Corpus dictC_, oldC_;
+    size_t next_ = 0;
+    int stage_ = 0;
+  };
+
   const QueryRules& rules() const { return rules_; }
   SearchIndex& index() { return index_; }
   SearchPipeline& pipeline() { return *pipeline_; }

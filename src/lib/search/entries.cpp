@@ -268,16 +268,34 @@ void Corpus::addProduct(ProductKey k) {
 }
 
 void Corpus::finish() {
-  names.finish();
-  chos.finish();
-  keys.finish();
-  bares.finish();
-  keyChos.finish();
-  nameOwners.finish(names.size());
-  choOwners.finish(chos.size());
-  keyOwners.finish(keys.size());
-  bareOwners.finish(bares.size());
-  keyChoOwners.finish(keyChos.size());
+  for (size_t part = 0; part < kFinishParts; ++part) finishPart(part);
+}
+
+void Corpus::finishPart(size_t part) {
+  switch (part) {
+    case 0:
+      entries.shrink_to_fit();
+      products.shrink_to_fit();
+      names.finish();
+      nameOwners.finish(names.size());
+      break;
+    case 1:
+      chos.finish();
+      choOwners.finish(chos.size());
+      break;
+    case 2:
+      keys.finish();
+      keyOwners.finish(keys.size());
+      break;
+    case 3:
+      bares.finish();
+      bareOwners.finish(bares.size());
+      break;
+    default:
+      keyChos.finish();
+      keyChoOwners.finish(keyChos.size());
+      break;
+  }
 }
 
 }  // namespace tivra

@@ -58,6 +58,9 @@ struct Corpus {
   void addEntry(IndexEntry e);
   void addProduct(ProductKey k);
   void finish();
+  // finish() in kFinishParts pieces (one name table each), called in order.
+  static constexpr size_t kFinishParts = 5;
+  void finishPart(size_t part);
 };
 
 // Entry builders, one per kind.

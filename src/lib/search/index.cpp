@@ -84,56 +84,66 @@ const IndexEntry* SearchIndex::entry(const std::string& kind, const std::string&
   return it == mainById_.end() ? nullptr : &main_.entries[it->second];
 }
 
+void SearchIndex::addDictEntry(Corpus& c, const DictEntry& e) {
+  c.addEntry(dictEntry(e));
+  std::vector<ProductKey> keys;
+  dictProductKeys(e, keys);
+  for (ProductKey& k : keys) c.addProduct(std::move(k));
+}
+
 void SearchIndex::setDict(std::shared_ptr<const Dict> dict) {
+  Corpus c;
+  if (dict)
+    for (const DictEntry& e : dict->file().entries) addDictEntry(c, e);
+  c.finish();
+  setDictCorpus(std::move(dict), std::move(c));
+}
+
+void SearchIndex::setDictCorpus(std::shared_ptr<const Dict> dict, Corpus c) {
   dict_holder_ = std::move(dict);
   dict_ = dict_holder_.get();
-  Corpus c;
-  if (dict_) {
-    for (const DictEntry& e : dict_->file().entries) {
-      c.addEntry(dictEntry(e));
-      std::vector<ProductKey> keys;
-      dictProductKeys(e, keys);
-      for (ProductKey& k : keys) c.addProduct(std::move(k));
-    }
-  }
-  c.finish();
   dictC_ = std::move(c);
+}
+
+std::optional<IndexEntry> SearchIndex::oldNameEntry(const OldName& rec, const OldResolve& resolve) {
+  std::optional<OldTarget> t = resolve ? resolve(rec.target) : std::nullopt;
+  if (!t) return std::nullopt;
+  IndexEntry e;
+  e.kind = t->kind;
+  e.id = t->id;
+  e.title = std::string(rec.name);
+  e.subtitle = "지금: " + t->title;
+  if (!rec.ko.empty() && t->title.find(rec.ko) == std::string::npos) e.subtitle += " (" + std::string(rec.ko) + ")";
+  e.subtitle += " · 옛 상품명 · 판매 중단";
+  std::string cancelled(rec.cancelled);
+  if (u16Length(cancelled) >= 6 && cancelled.rfind("9999", 0) != 0)
+    e.subtitle += " (취소 " + u16Slice(cancelled, 0, 4) + "-" + u16Slice(cancelled, 4, 6) + ")";
+  e.ref = t->ref;
+  e.old = &rec;
+  if (auto d = std::get_if<const Drug*>(&t->ref)) {
+    e.drug = *d;
+    e.local = isLocalRoute((*d)->route);
+  }
+  e.oldStem = norm(rec.stem);
+  for (std::string_view n : {rec.stem, rec.name}) {
+    std::string k = norm(n);
+    if (k.empty() || std::find(e.aliases.begin(), e.aliases.end(), k) != e.aliases.end()) continue;
+    e.aliases.push_back(k);
+    e.fld.push_back(1);
+  }
+  fillCho(e);
+  return e;
 }
 
 void SearchIndex::setOldNames(const std::vector<OldName>& list, const OldResolve& resolve) {
   Corpus c;
-  for (const OldName& rec : list) {
-    std::optional<OldTarget> t = resolve ? resolve(rec.target) : std::nullopt;
-    if (!t) continue;
-    IndexEntry e;
-    e.kind = t->kind;
-    e.id = t->id;
-    e.title = std::string(rec.name);
-    e.subtitle = "지금: " + t->title;
-    if (!rec.ko.empty() && t->title.find(rec.ko) == std::string::npos) e.subtitle += " (" + std::string(rec.ko) + ")";
-    e.subtitle += " · 옛 상품명 · 판매 중단";
-    std::string cancelled(rec.cancelled);
-    if (u16Length(cancelled) >= 6 && cancelled.rfind("9999", 0) != 0)
-      e.subtitle += " (취소 " + u16Slice(cancelled, 0, 4) + "-" + u16Slice(cancelled, 4, 6) + ")";
-    e.ref = t->ref;
-    e.old = &rec;
-    if (auto d = std::get_if<const Drug*>(&t->ref)) {
-      e.drug = *d;
-      e.local = isLocalRoute((*d)->route);
-    }
-    e.oldStem = norm(rec.stem);
-    for (std::string_view n : {rec.stem, rec.name}) {
-      std::string k = norm(n);
-      if (k.empty() || std::find(e.aliases.begin(), e.aliases.end(), k) != e.aliases.end()) continue;
-      e.aliases.push_back(k);
-      e.fld.push_back(1);
-    }
-    fillCho(e);
-    c.addEntry(std::move(e));
-  }
+  for (const OldName& rec : list)
+    if (auto e = oldNameEntry(rec, resolve)) c.addEntry(std::move(*e));
   c.finish();
-  old_ = std::move(c);
+  setOldCorpus(std::move(c));
 }
+
+void SearchIndex::setOldCorpus(Corpus c) { old_ = std::move(c); }
 
 std::vector<Hit> SearchIndex::search(const ParsedQuery& pq, size_t limit) const {
   if (pq.tokens.empty()) return {};

@@ -47,6 +47,12 @@ class SearchIndex {
   bool hasDict() const { return dict_ != nullptr; }
   // Installs the old-name entries whose targets resolve; the list must outlive the index.
   void setOldNames(const std::vector<OldName>& list, const OldResolve& resolve);
+  // The same two installs built a piece at a time elsewhere: a corpus gets addDictEntry for every
+  // dictionary entry (or oldNameEntry for every old name), then finish, and is installed at once.
+  static void addDictEntry(Corpus& c, const DictEntry& e);
+  void setDictCorpus(std::shared_ptr<const Dict> dict, Corpus c);
+  static std::optional<IndexEntry> oldNameEntry(const OldName& rec, const OldResolve& resolve);
+  void setOldCorpus(Corpus c);
   size_t oldNameCount() const { return old_.entries.size(); }
 
   std::vector<std::string> joinSpaced(const std::vector<std::string>& tokens) const;

@@ -79,3 +79,41 @@ TEST(DataCheck, MembersOfTheTopLevelObject) {
     EXPECT_TRUE(m.empty()) << bad;
   }
 }
+
+namespace {
+// Every event of a scan as one line of text.
+struct Trace : JsonEvents {
+  std::string out;
+  void open(char b) override { out += b; }
+  void close(char b) override { out += b; }
+  void key(std::string_view k) override { out += "k:" + std::string(k) + " "; }
+  void scalar(JsonScalar kind, std::string_view t) override {
+    out += std::to_string(static_cast<int>(kind)) + ":" + std::string(t) + " ";
+  }
+};
+}  // namespace
+
+// A scan taken a few bytes at a time decides and reports exactly as one taken at once.
+TEST(DataCheck, ScanInSlicesMatchesTheWholeScan) {
+  const char* texts[] = {
+      R"({"a": [1, -2.5e3, {"b": null}], "c": {"d": "e\"f"}, "g": true, "h": false, "i": []})",
+      R"([[], {}, [[]], {"x": []}, "한글"])", "null", " 12 ", "[1,]", R"({"a":1 "b":2})", "\"abc", "",
+  };
+  for (const char* t : texts) {
+    Trace whole;
+    JsonScan once(t, &whole);
+    std::optional<JsonCheck> all = once.step(SIZE_MAX);
+    ASSERT_TRUE(all) << t;
+    EXPECT_EQ(*all, checkJson(t)) << t;
+    for (size_t bytes : {1, 3, 7}) {
+      Trace sliced;
+      JsonScan scan(t, &sliced);
+      std::optional<JsonCheck> r;
+      size_t steps = 0;
+      while (!(r = scan.step(bytes))) ++steps;
+      EXPECT_EQ(*r, *all) << t << " by " << bytes;
+      EXPECT_EQ(sliced.out, whole.out) << t << " by " << bytes;
+      if (*all != JsonCheck::Invalid && std::string_view(t).size() > 8 && bytes == 1) EXPECT_GT(steps, 3u) << t;
+    }
+  }
+}
