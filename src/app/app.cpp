@@ -306,15 +306,17 @@ P::Frame App::beginDict(std::string dictText, std::optional<std::string> extraTe
   return take();
 }
 
+bool App::working() const { return dictJob_ || !search_->pipeline().fuzzyReady(); }
+
 void App::onWork(double ms) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point end = Clock::now() + std::chrono::microseconds(static_cast<long long>(ms * 1000));
-  while (dictJob_) {
-    // a few pieces between looks at the clock: each is far below a millisecond
-    for (int i = 0; i < 8 && dictJob_; ++i)
-      if (dictJob_->step()) finishDict();
-    if (Clock::now() >= end) break;
-  }
+  // Pieces of well under a millisecond each, until the slice is used: first the typo index (the
+  // first typing needs it soonest), then the dictionary.
+  do {
+    if (!search_->pipeline().fuzzyReady()) search_->pipeline().warmFuzzy();
+    else if (dictJob_ && dictJob_->step()) finishDict();
+  } while (working() && Clock::now() < end);
 }
 
 bool App::finishDict() {

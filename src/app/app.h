@@ -268,8 +268,8 @@ class App {
   bool compact() const { return flags_.width <= COMPACT_MAX_WIDTH; }
   std::string here() const { return flags_.coarse ? "이 기기" : "이 PC"; }
   protocol::Frame take();
-  // Work between events: the dictionary being taken in.
-  bool working() const { return dictJob_ != nullptr; }
+  // Work between events: the typo index built ahead of need, the dictionary being taken in.
+  bool working() const;
   void onWork(double ms);
   // Installs what the dictionary job built (when usable): answers whether there was a dictionary.
   bool finishDict();

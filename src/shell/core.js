@@ -42,6 +42,7 @@ export function wrapCore(m) {
     async putChunks(key, chunks, pause) {
       const size = chunks.reduce((n, c) => n + c.length, 0);
       const at = m.ccall('tivra_file_buffer', 'number', ['string', 'number'], [key, size]);
+      if (!at) throw new Error(`${key}: no room in the core's memory`);
       await copyInSlices(chunks, (part, offset) => m.HEAPU8.set(part, at + offset), pause);
     },
   };

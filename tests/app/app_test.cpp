@@ -498,10 +498,27 @@ TEST(AppLateFiles, TheDictionaryTakenInBetweenEventsEndsAsTheWholeInstall) {
   AppDriver broken;
   broken.type("타이레놀");
   broken.app.beginDict("{\"entries\": {}}", std::nullopt);
-  Seen end = broken.send(R"({"type":"work","ms":5})");
-  EXPECT_FALSE(end.doc.HasMember("work"));
-  EXPECT_TRUE(end.effects("milestone").empty());
-  EXPECT_FALSE(end.region("status-data"));
+  for (int i = 0;; ++i) {
+    Seen f = broken.send(R"({"type":"work","ms":5})");
+    EXPECT_TRUE(f.effects("milestone").empty());
+    EXPECT_FALSE(f.region("status-data"));
+    if (!f.doc.HasMember("work")) break;
+    ASSERT_LT(i, 100000);
+  }
+}
+
+// The typo index is built between events after the start; a search that needs it sooner builds
+// it on the spot. Either way the same rows come back.
+TEST(AppWork, TheTypoIndexIsBuiltBetweenEventsAndSearchesDoNotDependOnIt) {
+  AppDriver warmed, cold;
+  EXPECT_TRUE(warmed.type("").doc.HasMember("work"));
+  int works = 0;
+  while (warmed.send(R"({"type":"work","ms":0})").doc.HasMember("work")) ASSERT_LT(++works, 100000);
+  EXPECT_GT(works, 3);
+  for (const char* q : {"타이레롤", "아세트아미노펜", "고칼륨혈중", "ㅌ", "타"}) {
+    SCOPED_TRACE(q);
+    EXPECT_EQ(warmed.type(q).region("side"), cold.type(q).region("side"));
+  }
 }
 
 // The fold opens while the selection is in it and closes when it moves back above; only a toggle

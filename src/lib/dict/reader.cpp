@@ -6,18 +6,16 @@
 #include <utility>
 #include <vector>
 
-#include <rapidjson/encodedstream.h>
-#include <rapidjson/memorystream.h>
-#include <rapidjson/reader.h>
-
 #include "lib/data/data_check.h"
+#include "lib/data/jsonread.h"
 #include "lib/data/rawjson.h"
 
 namespace tivra {
 namespace {
 
-// A number as written, read as the tree reader reads it: a whole number within about ±9e15, else none.
-struct WholeNumber : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, WholeNumber> {
+// A number as written, read as every JSON text is read (json::sendNumber): a whole number within
+// about ±9e15, else none.
+struct WholeNumber {
   std::optional<long long> out;
   bool Int(int i) { return set(i); }
   bool Uint(unsigned u) { return set(u); }
@@ -27,7 +25,6 @@ struct WholeNumber : rapidjson::BaseReaderHandler<rapidjson::UTF8<>, WholeNumber
     if (d >= -9e15 && d <= 9e15 && static_cast<double>(static_cast<long long>(d)) == d) out = static_cast<long long>(d);
     return true;
   }
-  bool Default() { return false; }
   bool set(long long v) {
     out = v;
     return true;
@@ -249,12 +246,10 @@ class DictReader::Builder : public JsonEvents {
     lastEntriesList_ = list;
     return first;
   }
-  std::optional<long long> whole(std::string_view text) {
+  static std::optional<long long> whole(std::string_view text) {
     WholeNumber h;
-    rapidjson::MemoryStream ms(text.data(), text.size());
-    rapidjson::EncodedInputStream<rapidjson::UTF8<>, rapidjson::MemoryStream> is(ms);
-    number_.Parse<rapidjson::kParseFullPrecisionFlag>(is, h);
-    return number_.HasParseError() ? std::nullopt : h.out;
+    json::sendNumber(h, text);
+    return h.out;
   }
 
   std::shared_ptr<const std::string> text_;
@@ -263,7 +258,6 @@ class DictReader::Builder : public JsonEvents {
   std::shared_ptr<TextStore> store_;
   JsonScan scan_;
   std::optional<JsonCheck> result_;
-  rapidjson::Reader number_;
   std::vector<Ctx> stack_;
   bool rootObject_ = false, entriesSeen_ = false, firstEntriesList_ = false, lastEntriesList_ = false;
   std::string source_, stamp_, date_;

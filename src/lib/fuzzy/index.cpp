@@ -54,21 +54,27 @@ bool oneMoreInside(const std::u16string& t, const std::u16string& c) {
 
 FuzzyIndex::FuzzyIndex(const std::vector<TypoCandidate>& candidates, const std::vector<std::string>& knownWords,
                        const std::vector<NoTypoPair>& pairs) {
-  for (const std::string& w : knownWords) known_.insert(norm(w));
-  for (const NoTypoPair& p : pairs) {
-    std::u16string a = toU16(norm(p.a)), b = toU16(norm(p.b));
-    if (a.empty() || b.empty() || a == b) continue;
-    partners_[a].push_back(b);
-    partners_[b].push_back(a);
-  }
+  for (const std::string& w : knownWords) addKnown(w);
+  for (const NoTypoPair& p : pairs) addPair(p);
   entries_.reserve(candidates.size());
-  for (const TypoCandidate& c : candidates) {
-    std::u16string t = toU16(norm(c.text));
-    if (t.size() < 2 || !texts_.insert(t).second) continue;
-    std::u16string key = jamo(std::u16string_view(t));
-    char16_t first = hangul::initialOf(t[0]);
-    entries_.push_back({std::move(t), std::move(key), c.rank, first});
-  }
+  for (const TypoCandidate& c : candidates) addCandidate(c);
+}
+
+void FuzzyIndex::addKnown(std::string_view word) { known_.insert(norm(word)); }
+
+void FuzzyIndex::addPair(const NoTypoPair& p) {
+  std::u16string a = toU16(norm(p.a)), b = toU16(norm(p.b));
+  if (a.empty() || b.empty() || a == b) return;
+  partners_[a].push_back(b);
+  partners_[b].push_back(a);
+}
+
+void FuzzyIndex::addCandidate(const TypoCandidate& c) {
+  std::u16string t = toU16(norm(c.text));
+  if (t.size() < 2 || !texts_.insert(t).second) return;
+  std::u16string key = jamo(std::u16string_view(t));
+  char16_t first = hangul::initialOf(t[0]);
+  entries_.push_back({std::move(t), std::move(key), c.rank, first});
 }
 
 bool FuzzyIndex::known(const std::string& t) const { return known_.count(t) > 0; }

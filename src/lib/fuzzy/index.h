@@ -22,6 +22,12 @@ class FuzzyIndex {
  public:
   FuzzyIndex(const std::vector<TypoCandidate>& candidates, const std::vector<std::string>& knownWords,
              const std::vector<NoTypoPair>& pairs);
+  FuzzyIndex() = default;
+  // The index grown a piece at a time: the constructor above is these calls for every known word,
+  // pair and candidate. The order of the pairs and of the candidates decides ties; known words have none.
+  void addKnown(std::string_view word);
+  void addPair(const NoTypoPair& p);
+  void addCandidate(const TypoCandidate& c);
 
   // The corrected (normalised) name, or none whenever the correction is not certain.
   std::optional<std::string> correct(std::string_view token) const;

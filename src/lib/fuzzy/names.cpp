@@ -73,27 +73,31 @@ void addDrug(TypoSource& src, Known& k, const Drug& d) {
   for (const Regimen& r : d.regimens) k.add(r.label);
 }
 
+void addCard(TypoSource& src, Known& k, const Card& c) {
+  src.candidates.push_back({c.title, 0});
+  for (const std::string& a : c.aliases) src.candidates.push_back({a, 0});
+  k.add(c.title);
+  k.add(c.primary);
+  k.add(c.why);
+  k.add(c.alternatives);
+  k.add(c.pediatric);
+  k.add(c.cautions);
+}
+
+void addSet(TypoSource& src, Known& k, const Set& s) {
+  for (const std::string& a : s.aliases) src.candidates.push_back({a, 0});
+  src.candidates.push_back({beforeParen(s.name), 0});
+  addSetTexts(k, s);
+}
+
 }  // namespace
 
 TypoSource typoSource(const AppData& data, const std::vector<std::string>& termPhrases,
                       const std::vector<std::string>& termTexts) {
   TypoSource src;
   Known k(src.known);
-  for (const Card& c : data.cards) {
-    src.candidates.push_back({c.title, 0});
-    for (const std::string& a : c.aliases) src.candidates.push_back({a, 0});
-    k.add(c.title);
-    k.add(c.primary);
-    k.add(c.why);
-    k.add(c.alternatives);
-    k.add(c.pediatric);
-    k.add(c.cautions);
-  }
-  for (const Set& s : data.sets) {
-    for (const std::string& a : s.aliases) src.candidates.push_back({a, 0});
-    src.candidates.push_back({beforeParen(s.name), 0});
-    addSetTexts(k, s);
-  }
+  for (const Card& c : data.cards) addCard(src, k, c);
+  for (const Set& s : data.sets) addSet(src, k, s);
   for (const Drug& d : data.drugs) addDrug(src, k, d);
   for (const std::string& t : termPhrases) src.candidates.push_back({t, 0});
   k.add(termTexts);
@@ -104,6 +108,52 @@ FuzzyIndex buildFuzzyIndex(const AppData& data, const std::vector<std::string>& 
                            const std::vector<std::string>& termTexts) {
   TypoSource src = typoSource(data, termPhrases, termTexts);
   return FuzzyIndex(src.candidates, src.known, noTypoPairs(data));
+}
+
+FuzzyBuild::FuzzyBuild(const AppData& data, std::vector<std::string> termPhrases, std::vector<std::string> termTexts)
+    : data_(data), phrases_(std::move(termPhrases)), texts_(std::move(termTexts)) {}
+
+bool FuzzyBuild::step() {
+  // One record's names and words, in typoSource's order (known words have no order).
+  TypoSource src;
+  Known k(src.known);
+  switch (stage_) {
+    case 0:
+      for (const NoTypoPair& p : noTypoPairs(data_)) index_->addPair(p);
+      ++stage_;
+      return false;
+    case 1:
+      if (next_ < data_.cards.size()) {
+        addCard(src, k, data_.cards[next_++]);
+        break;
+      }
+      ++stage_, next_ = 0;
+      return false;
+    case 2:
+      if (next_ < data_.sets.size()) {
+        addSet(src, k, data_.sets[next_++]);
+        break;
+      }
+      ++stage_, next_ = 0;
+      return false;
+    case 3:
+      if (next_ < data_.drugs.size()) {
+        addDrug(src, k, data_.drugs[next_++]);
+        break;
+      }
+      ++stage_, next_ = 0;
+      return false;
+    case 4:
+      for (const std::string& t : phrases_) src.candidates.push_back({t, 0});
+      k.add(texts_);
+      ++stage_;
+      break;
+    default:
+      return true;
+  }
+  for (const std::string& w : src.known) index_->addKnown(w);
+  for (const TypoCandidate& c : src.candidates) index_->addCandidate(c);
+  return false;
 }
 
 }  // namespace tivra

@@ -1,9 +1,12 @@
-// Typo correction in the pipeline: the typo index built at first need, the tokens kept from
-// correction, and the two corrections (when nothing was found, and the rescue of one word).
+// Typo correction in the pipeline: the typo index built ahead of need or at first need, the tokens
+// kept from correction, and the two corrections (when nothing was found, and the rescue of one word).
 #include <algorithm>
 
+#include "lib/fuzzy/distance.h"
 #include "lib/fuzzy/names.h"
 #include "lib/hangul/keyboard.h"
+#include "lib/hangul/letters.h"
+#include "lib/text/utf16.h"
 #include "lib/text/norm.h"
 #include "lib/parse/token.h"
 #include "lib/pipeline/pipeline.h"
@@ -24,8 +27,7 @@ bool allLatin(const std::string& t) {
 
 }  // namespace
 
-const FuzzyIndex& SearchPipeline::fuzzy() {
-  if (fuzzy_) return *fuzzy_;
+std::unique_ptr<FuzzyBuild> SearchPipeline::newFuzzyBuild() const {
   std::vector<std::string> phrases, texts;
   for (const Term& t : readTerms(env_.data.terms)) {
     for (auto& w : t.words) {
@@ -34,14 +36,42 @@ const FuzzyIndex& SearchPipeline::fuzzy() {
     }
     texts.push_back(t.gloss);
   }
-  fuzzy_ = std::make_unique<FuzzyIndex>(buildFuzzyIndex(env_.data, phrases, texts));
+  return std::make_unique<FuzzyBuild>(env_.data, std::move(phrases), std::move(texts));
+}
+
+bool SearchPipeline::warmFuzzy() {
+  if (fuzzy_) return true;
+  if (!fuzzyBuild_) fuzzyBuild_ = newFuzzyBuild();
+  if (!fuzzyBuild_->step()) return false;
+  fuzzy_ = fuzzyBuild_->take();
+  fuzzyBuild_.reset();
+  return true;
+}
+
+const FuzzyIndex& SearchPipeline::fuzzy() {
+  while (!warmFuzzy()) {
+  }
   return *fuzzy_;
+}
+
+const FuzzyIndex& SearchPipeline::lookAlikes() {
+  if (!lookAlikes_) {
+    lookAlikes_ = std::make_unique<FuzzyIndex>();
+    for (const NoTypoPair& p : noTypoPairs(env_.data)) lookAlikes_->addPair(p);
+  }
+  return *lookAlikes_;
+}
+
+std::optional<std::string> SearchPipeline::correctWord(const std::string& t) {
+  // FuzzyIndex::correct answers none for a word under the allowance whatever the index holds
+  if (allowance(jamo(std::u16string_view(toU16(norm(t)))).size()) == 0) return std::nullopt;
+  return fuzzy().correct(t);
 }
 
 bool SearchPipeline::keptFromCorrection(const std::string& token, std::string_view raw) {
   if (env_.rules.keepToken(token, raw)) return true;
   if (std::any_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; })) return true;
-  return fuzzy().isNoTypo(token);
+  return lookAlikes().isNoTypo(token);
 }
 
 std::optional<SearchPipeline::Fix> SearchPipeline::correct(const ParsedQuery& pq, bool rescue, std::optional<bool> found) {
@@ -70,7 +100,7 @@ std::optional<SearchPipeline::Fix> SearchPipeline::correct(const ParsedQuery& pq
         continue;
       }
     }
-    if (auto c = fuzzy().correct(t)) {
+    if (auto c = correctWord(t)) {
       pairs.emplace_back(t, *c);
       out.push_back(*c);
     } else {

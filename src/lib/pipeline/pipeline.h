@@ -11,6 +11,7 @@
 
 #include "lib/data/appdata.h"
 #include "lib/fuzzy/index.h"
+#include "lib/fuzzy/names.h"
 #include "lib/rx/integrity.h"
 #include "lib/parse/query.h"
 #include "lib/search/purpose.h"
@@ -56,7 +57,10 @@ class SearchPipeline {
   // One pass without repairs or reordering rules; afterwards lastTerms() holds its term matches.
   std::vector<Hit> search(const ParsedQuery& pq);
   const std::vector<TermMatch>& lastTerms() const { return lastTerms_; }
-  void resetFuzzy() { fuzzy_.reset(); }
+  // The typo index built ahead of need, a piece at a time; true once it is ready. A search that needs
+  // it sooner finishes it on the spot, so a search never depends on how far this went.
+  bool warmFuzzy();
+  bool fuzzyReady() const { return fuzzy_ != nullptr; }
   std::optional<Hit> resolve(const std::string& key) const;
   const IntegrityPatterns& integrity() const { return integrity_; }
   const std::vector<PurposeDrug>& purposes() const { return purposes_; }
@@ -80,6 +84,11 @@ class SearchPipeline {
   // found: whether pq's own pass found rows, when the caller knows it.
   std::optional<Fix> correct(const ParsedQuery& pq, bool rescue, std::optional<bool> found = std::nullopt);
   const FuzzyIndex& fuzzy();
+  std::unique_ptr<FuzzyBuild> newFuzzyBuild() const;
+  // The look-alike pairs alone: all that the kept-word test reads of the typo index.
+  const FuzzyIndex& lookAlikes();
+  // The typo index's correction of a word; a word too short for any correction needs no index.
+  std::optional<std::string> correctWord(const std::string& t);
   bool keptFromCorrection(const std::string& token, std::string_view raw);
 
   PipelineEnv env_;
@@ -87,6 +96,8 @@ class SearchPipeline {
   std::vector<PurposeDrug> purposes_;
   std::vector<NoTypoPair> pairs_;
   std::unique_ptr<FuzzyIndex> fuzzy_;
+  std::unique_ptr<FuzzyBuild> fuzzyBuild_;
+  std::unique_ptr<FuzzyIndex> lookAlikes_;
   std::vector<TermMatch> lastTerms_;
 };
 

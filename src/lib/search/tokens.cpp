@@ -23,7 +23,7 @@ bool isOralWord(const std::string& t) {
   return inList(t, {"정", "시럽", "캡슐", "물약", "현탁액", "경구", "po", "가루", "산"});
 }
 
-bool hasHangul(const std::string& s) {
+bool hasHangul(std::string_view s) {
   for (char32_t c : codePoints(s))
     if (c >= 0xAC00 && c <= 0xD7A3) return true;
   return false;

@@ -9,7 +9,7 @@ namespace tivra {
 bool isInjectionWord(const std::string& t);
 bool isOralWord(const std::string& t);
 // Has a Hangul syllable.
-bool hasHangul(const std::string& s);
+bool hasHangul(std::string_view s);
 
 struct TokenInfo {
   std::string t;

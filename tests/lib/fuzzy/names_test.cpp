@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "../search/sample_search.h"
+#include "lib/text/utf16.h"
+
 using namespace tivra;
 
 namespace {
@@ -67,4 +70,30 @@ TEST(TypoSource, IndexCorrectsAgainstTheBundle) {
   EXPECT_EQ(ix.correct("케이씨엘즈"), std::nullopt);  // high-risk product names are never targets
   EXPECT_EQ(ix.correct("허리가"), std::nullopt);
   EXPECT_TRUE(ix.isNoTypo("도부타민"));
+}
+
+// Built a record at a time, the index answers as the one built at once, over the sample's own names
+// and near misses of them.
+TEST(TypoSource, IndexBuiltInPiecesAnswersAsTheWholeBuild) {
+  const AppData& d = test::sampleData();
+  std::vector<std::string> phrases{"목감기", "배가 아파요"}, texts{"목이 아플 때", "배가 아플 때"};
+  FuzzyIndex whole = buildFuzzyIndex(d, phrases, texts);
+  FuzzyBuild build(d, phrases, texts);
+  int steps = 1;
+  while (!build.step()) ++steps;
+  EXPECT_GT(steps, static_cast<int>(d.drugs.size()));
+  std::unique_ptr<FuzzyIndex> pieces = build.take();
+  ASSERT_TRUE(pieces);
+  EXPECT_EQ(pieces->size(), whole.size());
+  std::vector<std::string> words{"목감기", "배가아파요", "타이레롤", "고칼륨혈중"};
+  for (const Drug& g : d.drugs) {
+    words.push_back(g.name_ko);
+    std::u16string u = toU16(g.name_ko);
+    if (u.size() >= 3) words.push_back(toU8(u.substr(0, u.size() - 1) + u'ㅏ'));
+    if (u.size() >= 3) words.push_back(toU8(std::u16string{u[1], u[0]} + u.substr(2)));
+  }
+  for (const std::string& w : words) {
+    EXPECT_EQ(pieces->correct(w), whole.correct(w)) << w;
+    EXPECT_EQ(pieces->isNoTypo(w), whole.isNoTypo(w)) << w;
+  }
 }

@@ -51,7 +51,8 @@ TEST(NameTableWithin, SameNamesOverTheSampleIndex) {
   // Words made of the index's own names, glued, cut and repeated.
   const NameTable& names = test::sampleSearch().index().mainCorpus().names;
   std::vector<std::string> words;
-  for (uint32_t i = 0; i + 2 < names.size(); i += 3) words.push_back(names.name(i) + names.name(i + 1) + names.name(i + 2));
+  for (uint32_t i = 0; i + 2 < names.size(); i += 3)
+    words.push_back(std::string(names.name(i)).append(names.name(i + 1)).append(names.name(i + 2)));
   words.push_back("타이레놀정500mg아세트아미노펜세프트리악손");
   for (const std::string& w : words) {
     SCOPED_TRACE(w);
