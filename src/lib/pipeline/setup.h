@@ -1,6 +1,6 @@
 // The search parts of one bundle put together: safety table, terms, index and pipeline, with the
-// late installs of the dictionary and the old brand names (the controller's order: dictionary,
-// then old names, then the typo index is dropped).
+// late installs of the dictionary and the old brand names (the controller's order: dictionary, then
+// old names; the typo index, built from the bundle alone, stays).
 #pragma once
 #include <memory>
 #include <optional>
