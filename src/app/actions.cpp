@@ -176,11 +176,25 @@ void App::onClick(const P::Event& e) {
       clearPatient();
       effect(P::host("hideWindow", "[]", std::nullopt));
     }
-    if (w == "top") {
-      prefs_.alwaysOnTop = !prefs_.alwaysOnTop;
-      savePrefs(env_.storage, prefs_);
-      effect(P::host("setAlwaysOnTop", prefs_.alwaysOnTop ? "[true]" : "[false]", std::nullopt));
-    }
+    if (w == "top") toggleOnTop();
+    return;
+  }
+  if (e.closest("navBack")) {
+    navBack();
+    return;
+  }
+  if (const P::Node* n = e.closest("cmd")) {
+    double i = jsNumber(*n->attr("cmd"));
+    auto items = cmdVisible();
+    if (i >= 0 && i < static_cast<double>(items.size())) runCmd(items[static_cast<size_t>(i)]);
+    return;
+  }
+  if (const P::Node* n = e.closest("shape")) {
+    if ((*n->attr("shape") == "wide") != shapeWide()) toggleShape();
+    return;
+  }
+  if (e.closest("mini")) {
+    effect(P::openMini());
     return;
   }
   if (e.closest("copyEmr")) {
@@ -207,6 +221,7 @@ void App::onClick(const P::Event& e) {
     return;
   }
   if (e.closest("home")) {
+    if (brand_.takeDragged()) return;  // the click that ends a drag of the window
     putBox("");
     state_.view.reset();
     setQuery("");
@@ -295,8 +310,10 @@ void App::onInput(const P::Event& e) {
   const P::Node* t = e.target();
   if (!t || t->id != "q") return;
   std::string v = e.value.value_or("");
+  if (onCmdInput(v)) return;
   box_ = v;
   setQuery(v);
+  navTyped();
 }
 
 void App::onToggle(const P::Event& e) {

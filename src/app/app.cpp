@@ -96,10 +96,13 @@ P::Frame App::take() {
   return f;
 }
 
-P::Frame App::start() {
+P::Frame App::start(const std::string& navJson) {
   started_ = true;
   drawn_.clear();
-  frame_.regions.push_back({"app", ui::skeletonHtml({flags_.desktop}), ""});
+  ui::SkeletonOptions sk;
+  sk.desktop = flags_.desktop;
+  sk.onTop = prefs_.alwaysOnTop;
+  frame_.regions.push_back({"app", ui::skeletonHtml(sk), ""});
   frame_.classes.push_back({"app", {"desktop", flags_.desktop}});
   if (prefs_.theme != "system") frame_.attrs.push_back({":root", {"data-theme", prefs_.theme}});
   if (flags_.desktop) {
@@ -109,6 +112,8 @@ P::Frame App::start() {
   }
   if (!flags_.coarse) effect(P::focus("#q", false));
   effect(P::setTimer(kPatientTimer, kPatientCheckMs));
+  initLayout();
+  navInit(navJson);
   render();
   if (v2view_) v2view_->started();
   return take();
@@ -215,6 +220,7 @@ void App::remember(const std::string& q) {
 }
 
 void App::open(const std::string& kind, const std::string& id, const std::optional<std::string>& productSeq) {
+  NavEntry from = navSnap();
   ++openSeq_;
   if (tools_) tools_->willOpen(kind, id);
   if (queryChoice_ && queryChoice_->id == id) queryChoice_.reset();
@@ -244,7 +250,12 @@ void App::open(const std::string& kind, const std::string& id, const std::option
     state_.parsed = parseQuery("");
     state_.hits.clear();
   }
-  effect(P::history("push", "{\"s\":\"item\",\"kind\":" + json::quote(kind) + ",\"id\":" + json::quote(id) + "}"));
+  NavEntry to;
+  to.s = "item";
+  to.kind = kind;
+  to.id = id;
+  to.back = backLabel(from);
+  navPush(&from, to);
   render();
   effect(P::scroll("#detail", "top"));
   bool infusion = false;
@@ -364,8 +375,8 @@ void App::render() {
   }
   renderStatus();
   renderPbar();
-  std::string screen = !blank(state_.query) ? "list" : state_.view ? "item" : "home";
-  frame_.attrs.push_back({"app", {"data-screen", screen}});
+  renderWide3();
+  syncScreen();
   frame_.classes.push_back({"app", {"home-pt", homeShown_ && v2view_ && v2view_->homeHasPatient()}});
 }
 
@@ -418,12 +429,13 @@ void App::onTimer(const std::string& name) {
     return;
   }
   if (name == "toast") drawToast("");
+  if (name == "nav-save") navSave();
 }
 
 // ---- Events --------------------------------------------------------------------------------
 
 P::Frame App::handle(const P::Event& e) {
-  bool wasCompact = compact();
+  bool wasCompact = compact(), wasCoarse = flags_.coarse;
   if (e.env) flags_ = *e.env;
   if (e.box) box_ = *e.box;
   const P::Node* focused = e.focus ? &*e.focus : nullptr;
@@ -443,7 +455,9 @@ P::Frame App::handle(const P::Event& e) {
   else if (e.type == "positions") onPositions(e);
   else if (e.type == "scroll") tocSpy();
   else if (e.type == "resize") {
-    if (compact() != wasCompact) render();  // the other layout: list and screen apart or together
+    // The other layout (list and screen apart or together), or another pointer: everything again.
+    if (compact() != wasCompact || flags_.coarse != wasCoarse) render();
+    else renderWide3();
     fitTables();
   } else if (e.type == "work") {
     onWork(e.ms);
@@ -459,8 +473,17 @@ P::Frame App::handle(const P::Event& e) {
   } else if (e.type == "focus") {
     if (checkPatientExpiry()) return take();
     if (e.name == "visible" && v2view_) v2view_->onVisible();
+    if (e.name == "window") onWindowFocus(e);
   } else if (e.type == "shown") {
-    if (!flags_.coarse) effect(P::focus("#q", true));
+    onShown(e);
+  } else if (e.type == "pop") {
+    onPop(e);
+  } else if (e.type == "brand") {
+    onBrand(e);
+  } else if (e.type == "frame") {
+    onFrameMessage(e);
+  } else if (e.type == "opened") {
+    if (!e.ok) toast("팝업이 막혀 작은 창을 열지 못했습니다 — 주소창의 팝업 차단 표시에서 이 페이지를 허용하세요");
   }
   // The user has left the bar's box: the drawing held back meanwhile goes out now.
   if (pbarHeld_ && !pbarTyping_) renderPbar();
@@ -481,7 +504,20 @@ void App::onHost(const P::Event& e) {
   rapidjson::Document v;
   json::parse(e.valueJson, v);
   std::optional<std::string> text = v.IsString() ? std::optional<std::string>(v.GetString()) : std::nullopt;
-  if (purpose == "channel") {
+  if (purpose == "isOnTop") {
+    if (e.ok && v.IsBool()) renderOnTop(v.GetBool());
+    else renderOnTop(onTop_);
+  } else if (purpose.rfind("onTop:", 0) == 0) {
+    bool wanted = purpose.back() == '1';
+    if (e.ok && v.IsBool() && v.GetBool()) {
+      prefs_.alwaysOnTop = wanted;
+      savePrefs(env_.storage, prefs_);
+      toast(wanted ? "항상 위에 고정 — 다른 창에 가려지지 않습니다" : "항상 위 고정 해제 — 다른 창 뒤로 갈 수 있습니다");
+    } else {
+      renderOnTop(!wanted);
+      toast("항상 위 설정을 바꾸지 못했습니다");
+    }
+  } else if (purpose == "channel") {
     channel_ = e.ok && text == std::optional<std::string>("store") ? "store" : "web";
   } else if (purpose == "hotkey") {
     if (e.ok && text && hotkeyLabel(*text)) hotkey_ = text;

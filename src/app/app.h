@@ -34,6 +34,9 @@
 #include "lib/rx/rx.h"
 #include "ui/answer.h"
 #include "lib/server/config.h"
+#include "lib/commands/commands.h"
+#include "lib/layout/nav.h"
+#include "lib/layout/shown.h"
 
 namespace tivra {
 
@@ -95,8 +98,8 @@ class App {
   App(std::shared_ptr<const AppData> data, Env env, protocol::EnvFlags flags = {}, Seams seams = defaultSeams());
   ~App();
 
-  // The skeleton and the first drawing.
-  protocol::Frame start();
+  // The skeleton and the first drawing; navJson is the history entry the page was loaded with.
+  protocol::Frame start(const std::string& navJson = "null");
   // One event in, one frame out.
   protocol::Frame handle(const protocol::Event& e);
 
@@ -117,6 +120,13 @@ class App {
   double lastSearchMs() const { return lastSearchMs_; }
   const std::string& channel() const { return channel_; }
   const std::optional<std::string>& hotkey() const { return hotkey_; }
+  // Layout and navigation as the controller keeps them.
+  int colsSent() const { return colsSent_; }
+  const NavEntry& nav() const { return nav_; }
+  bool cmdMode() const { return cmdMode_; }
+  const std::string& textPref() const { return textPref_; }
+  std::optional<double> lastShowMs() const { return lastShowMs_; }
+  bool onTop() const { return onTop_; }
   // The remaining patient has a weight or an age.
   bool hasPtNow() const;
   // Only the search stage on a parsed query; its colloquial words go into the state.
@@ -274,6 +284,65 @@ class App {
   // Installs what the dictionary job built (when usable): answers whether there was a dictionary.
   bool finishDict();
 
+  // Layout and windows (app/window.cpp): the wanted width, the shape, the text size, the three
+  // columns, the desktop window's controls and the brand drag, the shown event and window focus.
+  void initLayout();
+  void announceCols(bool force);
+  bool hostResizes() const;
+  bool shapeWide() const { return layoutWide_ && colsPref_ == 2; }
+  void toggleShape();
+  void setText(const std::string& v);
+  void applyText();
+  void syncOnTop();
+  void toggleOnTop();
+  void renderOnTop(bool on);
+  bool wide3Now() const;
+  void renderWide3();
+  void onBrand(const protocol::Event& e);
+  void onFrameMessage(const protocol::Event& e);
+  void onShown(const protocol::Event& e);
+  void onWindowFocus(const protocol::Event& e);
+  void focusChatInput(const protocol::Event* e);
+  void hideByEsc(const protocol::Event& e);
+  // Esc on a settings sub-page goes back to the first page; answers whether it did.
+  bool escSettingsPage();
+  bool modalOpen() const { return state_.picker.has_value() || state_.settings; }
+  // The compact layout's history (app/nav.cpp).
+  void navInit(const std::string& stateJson);
+  NavEntry navSnap() const;
+  // Pushes `to`; first rewrites the current entry with `from` when that is its screen (null: no rewrite).
+  void navPush(const NavEntry* from, NavEntry to);
+  void navSave();
+  void navSaveSoon();
+  void navReplace(NavEntry to);
+  void navRepush(NavEntry left);
+  void navTyped();
+  void navBack();
+  void onPop(const protocol::Event& e);
+  void navApply(const NavEntry& to);
+  std::string backLabel(const NavEntry& from) const;
+  std::string backIconHtml() const;
+  bool exists(const std::string& kind, const std::string& id) const;
+  void syncScreen();
+  // The command list (app/palette.cpp).
+  void enterCmd();
+  void exitCmd(bool restore);
+  std::vector<CmdItem> cmdBase() const;
+  std::vector<CmdItem> cmdVisible() const;
+  std::string cmdHtml() const;
+  void runCmd(const CmdItem& it);
+  bool onCmdKey(const protocol::Event& e);
+  bool onCmdInput(const std::string& text);
+  bool onShortcut(const protocol::Event& e, bool typing);
+  void focusDays();
+  // The sections of the open document as drawn: number, id and heading.
+  struct DocSection {
+    int n;
+    std::string id, title;
+  };
+  std::vector<DocSection> docSections() const;
+  bool detailHas(std::string_view attr) const;
+
   std::shared_ptr<const AppData> data_;
   Env env_;
   protocol::EnvFlags flags_;
@@ -368,6 +437,26 @@ class App {
   } accountLast_;
 
   std::unique_ptr<Tools> tools_;
+  // Layout and windows.
+  int colsPref_ = 2;
+  bool layoutWide_ = false;
+  std::string textPref_ = "m";
+  int colsSent_ = 0;
+  bool frameCanWiden_ = false;
+  bool onTop_ = true;
+  BrandPress brand_;
+  double shownAt_ = 0;
+  std::optional<double> lastShowMs_;
+  // The compact layout's history.
+  NavEntry nav_;
+  std::vector<NavEntry> navStack_;
+  bool navExpect_ = false, navApplying_ = false;
+  std::optional<int> navScrollTo_;
+  std::string lastScreen_;
+  // The command list.
+  bool cmdMode_ = false, cmdKeys_ = false;
+  int cmdSel_ = 0;
+  std::string cmdPrev_;
 
   protocol::Frame frame_;
   std::map<std::string, std::string> drawn_;  // region id -> the HTML last sent

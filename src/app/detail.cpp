@@ -100,6 +100,12 @@ void App::renderDetail() {
            num + "<span class=\"d-h\">" + esc(title) + "</span></h1></div><div class=\"d-sub\"><span class=\"d-cat\">" +
            esc(appfmt::kindLabel(cur->kind)) + "</span></div></div></article>";
   }
+  // The compact layout's back button at the front of the title (or above a screen without one).
+  if (std::string back = backIconHtml(); !back.empty()) {
+    size_t h1 = html.find("<h1>");
+    if (h1 != std::string::npos) html.insert(h1 + 4, back);
+    else html = "<nav class=\"m-back\">" + back + "</nav>" + html;
+  }
   if (weightRed()) html = ui::legacyRedBarHtml(resolvedPatient()) + html;
   docToc_ = html.find("<nav class=\"toc\"") != std::string::npos;
   region("detail", cur->kind == "supply" ? html : ui::nbUnits(html), liveVitals_ ? "patch" : "");

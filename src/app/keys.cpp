@@ -2,6 +2,7 @@
 // gates of the result list, the Esc order and Ctrl+Enter.
 #include "app/app.h"
 
+#include "lib/session/ctrl_enter.h"
 #include "lib/text/jstrim.h"
 #include "lib/text/utf16.h"
 
@@ -19,6 +20,13 @@ bool inSearchBox(const P::Event& e) { return e.target() && e.target()->id == "q"
 }  // namespace
 
 void App::onKeyDown(const P::Event& e) {
+  // The command list keeps its keys: Esc closes it, the arrows and Enter work in the search box.
+  if (cmdMode_ && !composing(e) && e.key == "Escape") {
+    frame_.prevent = true;
+    exitCmd(true);
+    return;
+  }
+  if (inSearchBox(e) && onCmdKey(e)) return;
   // The search box's own handler comes first.
   if (inSearchBox(e)) onSearchKey(e);
   // Then the application root's handler: Enter in a patient box applies its value now.
@@ -38,7 +46,8 @@ void App::onKeyDown(const P::Event& e) {
   const P::Node* target = e.target();
   bool typing = isField(target);
   bool viewOpen = state_.view.has_value();
-  bool modal = state_.picker.has_value() || state_.settings;
+  bool modal = modalOpen();
+  if (!comp && onShortcut(e, typing)) return;
   if (e.key == "Enter" && (e.ctrl || e.meta) && !e.shift && !e.alt && !typing && !comp && viewOpen) {
     frame_.prevent = true;
     ctrlEnter();
@@ -46,7 +55,7 @@ void App::onKeyDown(const P::Event& e) {
   }
   if (e.key == "Enter" && !typing && !flags_.coarse && viewOpen && !modal) {
     EnterState s{e.ctrl || e.shift || e.alt || e.meta, comp, e.focus ? e.focus->tag : "", viewOpen, box_, openedText_};
-    if (seams_.enterAction(s) == "copy") {
+    if (enterAction(s) == "copy") {
       frame_.prevent = true;
       copyCurrent();
       return;
@@ -74,7 +83,7 @@ bool App::onSearchKey(const P::Event& e) {
     bool mods = e.ctrl || e.shift || e.alt || e.meta;
     std::string focusTag = e.focus ? e.focus->tag : "input";
     EnterState s{mods, comp, focusTag, state_.view.has_value(), box_, openedText_};
-    std::string action = seams_.enterAction(s);
+    std::string action = enterAction(s);
     if (action == "none") {
       if (mods) frame_.prevent = true;
       return true;
@@ -167,7 +176,18 @@ void App::enterOpen() {
 }
 
 void App::onEscape(const P::Event& e) {
-  if (state_.picker || state_.settings) {
+  if (cmdMode_) {
+    exitCmd(true);
+    return;
+  }
+  if (seams_.chat.isOpen()) {
+    const P::Node* f = e.focus ? &*e.focus : nullptr;
+    if (f && f->attr("aiIn") && f->value && !blank(*f->value)) effect(P::blur());
+    else seams_.chat.close();
+    return;
+  }
+  if (escSettingsPage()) return;
+  if (modalOpen()) {
     state_.picker.reset();
     state_.settings = false;
     render();
@@ -175,27 +195,26 @@ void App::onEscape(const P::Event& e) {
     return;
   }
   if (!blank(state_.query)) {
+    if (v2view_) v2view_->resetView();
     putBox("");
     setQuery("");
+    navTyped();
     return;
   }
   if (state_.view) {
+    if (compact()) return navBack();
+    if (v2view_) v2view_->resetView();
     state_.view.reset();
     render();
     return;
   }
-  if (!box_.empty()) {
+  if ((v2view_ && v2view_->homeBusy()) || !box_.empty()) {
+    if (v2view_) v2view_->resetView();
     putBox("");
     render();
     return;
   }
-  if (!flags_.desktop) return;
-  if (e.focus && isField(&*e.focus) && e.focus->id != "q" && e.value && !e.value->empty()) {
-    effect(P::blur());
-    return;
-  }
-  clearPatient();
-  effect(P::host("hideWindow", "[]", std::nullopt));
+  hideByEsc(e);
 }
 
 void App::copyCurrent() { copyAnswer("rx"); }
@@ -204,10 +223,14 @@ void App::ctrlEnter() {
   std::optional<CopyAnswer> a;
   if (auto v = current()) a = seams_.answer(*v);
   if (!a && state_.view) a = seams_.answer(*state_.view);
-  if (!a || a->text.empty()) return;
-  if (!copyGate(a->text)) return;  // the gate shows its own line and toast; nothing is cleared
-  copyText(a->text, flags_.desktop ? "복사했습니다 — 창을 숨기고 비웁니다" : "복사했습니다 — 검색 · 환자 값을 비웠습니다",
-           "#detail [data-copy-rx]", After::ClearAndHide);
+  CtrlEnterState s;
+  s.canCopy = a && !a->text.empty();
+  s.needsConfirm = s.canCopy && !copyGate(a->text);  // the gate shows its own line and toast
+  s.desktop = flags_.desktop;
+  CtrlEnterPlan plan = ctrlEnterAction(s);
+  if (!plan.copy) return;
+  copyText(a->text, plan.hide ? "복사했습니다 — 창을 숨기고 비웁니다" : "복사했습니다 — 검색 · 환자 값을 비웠습니다",
+           "#detail [data-copy-rx]", plan.clear ? After::ClearAndHide : After::None);
 }
 
 }  // namespace tivra

@@ -18,6 +18,7 @@ Node readNode(const rapidjson::Value& v) {
   n.id = json::str(v, "id").value_or("");
   n.cls = json::str(v, "cls").value_or("");
   n.editable = json::isTrue(v, "editable");
+  n.value = json::str(v, "value");
   if (const auto* d = json::get(v, "data"); d && d->IsObject())
     for (const auto& m : d->GetObject())
       if (m.value.IsString()) n.data.emplace(m.name.GetString(), m.value.GetString());
@@ -124,6 +125,22 @@ Effect fetch(long req, std::string_view method, std::string_view url,
 }
 Effect log(std::string_view level, std::string_view text) { return {obj("log", field("level", level) + "," + field("text", text))}; }
 
+Effect cols(int n) { return {obj("cols", "\"cols\":" + std::to_string(n))}; }
+Effect popup(const std::vector<std::pair<std::string, double>>& steps) {
+  std::string a = "[";
+  for (size_t i = 0; i < steps.size(); ++i)
+    a += std::string(i ? "," : "") + "{" + field("what", steps[i].first) + ",\"value\":" + json::number(steps[i].second) + "}";
+  return {obj("popup", "\"steps\":" + a + "]")};
+}
+Effect post(std::string_view msgJson) { return {obj("post", "\"msg\":" + std::string(msgJson))}; }
+Effect style(std::string_view selector, std::string_view prop, std::string_view value) {
+  return {obj("style", field("sel", selector) + "," + field("prop", prop) + "," + field("value", value))};
+}
+Effect reload() { return {obj("reload", "")}; }
+Effect track(bool on) { return {obj("track", std::string("\"on\":") + boolText(on))}; }
+Effect openMini() { return {obj("openMini", "")}; }
+Effect press(std::string_view selector) { return {obj("press", field("sel", selector))}; }
+
 std::string write(const Frame& frame) {
   std::string out = "{\"prevent\":";
   out += boolText(frame.prevent);
@@ -183,6 +200,16 @@ std::optional<Event> readEvent(std::string_view text) {
     f.file = json::isTrue(*env, "file");
     f.width = json::num(*env, "width").value_or(1024);
     f.pillsMeta = json::str(*env, "pills");
+    f.frame = json::isTrue(*env, "frame");
+    if (const auto* p = json::get(*env, "popup"); p && p->IsObject()) {
+      PopupMetrics m;
+      m.inner = json::num(*p, "inner").value_or(0);
+      m.outer = json::num(*p, "outer").value_or(0);
+      m.left = json::num(*p, "left").value_or(0);
+      m.availLeft = json::num(*p, "availLeft").value_or(0);
+      m.availWidth = json::num(*p, "availWidth").value_or(0);
+      f.popup = m;
+    }
     e.env = f;
   }
   if (const auto* p = json::get(d, "path"); p && p->IsArray())
@@ -212,7 +239,7 @@ std::optional<Event> readEvent(std::string_view text) {
   e.checked = json::isTrue(d, "checked");
   e.open = json::isTrue(d, "open");
   e.selection = json::str(d, "selection").value_or("");
-  bool what = e.type == "focus" || e.type == "measured" || e.type == "positions";
+  bool what = e.type == "focus" || e.type == "measured" || e.type == "positions" || e.type == "brand";
   e.name = json::str(d, what ? "what" : "name").value_or("");
   e.overflow = json::isTrue(d, "overflow");
   e.req = static_cast<long>(json::integer(d, "req").value_or(0));
@@ -222,6 +249,12 @@ std::optional<Event> readEvent(std::string_view text) {
   e.body = json::str(d, "body");
   e.hotkey = json::isTrue(d, "hotkey");
   e.clip = json::str(d, "clip");
+  if (const auto* st = json::get(d, e.type == "start" ? "nav" : "state")) e.stateJson = json::write(*st);
+  e.x = json::num(d, "x").value_or(0);
+  e.y = json::num(d, "y").value_or(0);
+  e.button = static_cast<int>(json::integer(d, "button").value_or(0));
+  e.buttons = static_cast<int>(json::integer(d, "buttons").value_or(0));
+  e.tv = json::str(d, "tv").value_or("");
   return e;
 }
 

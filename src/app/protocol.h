@@ -20,7 +20,8 @@ namespace tivra::protocol {
 //   "path": the event target and its ancestors up to the application root, nearest first, each
 //           {"tag": lower-case tag name, "id": id, "cls": class attribute, "data": {dataset}}
 //           where dataset keys are the browser's camel-case names (data-nb-skip -> "nbSkip")
-//   "focus": the focused element {"tag","id","cls","data","editable":B} (null: the page body)
+//   "focus": the focused element {"tag","id","cls","data","editable":B,"value":T} (null: the page
+//            body; value only for input and text-area elements)
 //   "focusIn": the ids of the focused element's ancestors up to the application root, nearest first
 //   (the shell sends "focus" and "focusIn" with every event, timers and answers included)
 //
@@ -54,6 +55,15 @@ namespace tivra::protocol {
 //   Clicks inside a layer (below) arrive as "click" events whose path ends at the layer's element.
 //   {"type":"fetched","req":N,"ok":B,"status":S,"body":T|null}  the answer of a "fetch" effect: ok
 //                                           false when no reply arrived; body null when unreadable
+//   {"type":"pop","state":V}                    the browser moved through the history (V: its entry)
+//   {"type":"brand","what":"down"|"move"|"up","x":N,"y":N,"button":N,"buttons":N}  the mouse on the
+//                                               brand (screen pixels); moves and releases only while
+//                                               a "track" effect asked for them
+//   {"type":"frame","tv":T,"ok":B}              a message of the parent page of a frame (colsok)
+//   {"type":"opened","ok":B}                    the outcome of an "openMini" effect
+//   "start" also carries "nav": the history entry the page was loaded with (a reload), or null.
+//   The env of a page inside a frame has "frame":true; of the small browser window able to widen,
+//   "popup": {"inner":N,"outer":N,"left":N,"availLeft":N,"availWidth":N}.
 //
 // ---- Frames: core -> shell, the answer to every event ---------------------------------------
 // {"prevent":B, "regions":[...], "classes":[...], "attrs":[...], "effects":[...], "work":true}
@@ -125,6 +135,19 @@ namespace tivra::protocol {
 //     {"kind":"fetch","req":N,"method":M,"url":U,"headers":{...},"body":T|null}  an HTTP request;
 //                                           its reply comes back as event "fetched"
 //     {"kind":"log","level":"warn","text":T} a line for the browser's console
+//     {"kind":"cols","cols":N}              the wanted window width: page global tivraCols, the window
+//                                           event "tivra:layout" {cols} (the desktop host's bridge
+//                                           forwards it), and inside a frame the parent message
+//                                           {tv:"cols",cols}
+//     {"kind":"popup","steps":[{"what":"move"|"size","value":N}]}  move the window's left edge or
+//                                           set its outer width, in order; refusals ignored
+//     {"kind":"post","msg":{...}}           post a message to the parent page (any origin)
+//     {"kind":"style","sel":S,"prop":P,"value":V}  set style property P of S (":root": the document)
+//     {"kind":"reload"}                     reload the page
+//     {"kind":"track","on":B}               send "brand" moves and releases (or stop)
+//     {"kind":"press","sel":S}              click the first match of S (its click comes back as an event)
+//     {"kind":"openMini"}                   open the page in the small window "tivra-mini"; answers
+//                                           event "opened"
 //
 // Device storage, the clock and random bytes are not effects: the core reads and writes them
 // synchronously through the interfaces of lib/env/env.h.
@@ -181,6 +204,14 @@ Effect global(std::string_view name, double value);
 Effect fetch(long req, std::string_view method, std::string_view url,
              const std::vector<std::pair<std::string, std::string>>& headers, const std::optional<std::string>& body);
 Effect log(std::string_view level, std::string_view text);
+Effect cols(int cols);
+Effect popup(const std::vector<std::pair<std::string, double>>& steps);
+Effect post(std::string_view msgJson);
+Effect style(std::string_view selector, std::string_view prop, std::string_view value);
+Effect reload();
+Effect track(bool on);
+Effect openMini();
+Effect press(std::string_view selector);
 
 // The frame as JSON text.
 std::string write(const Frame& frame);
@@ -189,6 +220,7 @@ std::string write(const Frame& frame);
 
 struct Node {
   std::string tag, id, cls;
+  std::optional<std::string> value;  // a text field's value (the focused element only)
   std::map<std::string, std::string, std::less<>> data;
   bool editable = false;
   const std::string* attr(std::string_view key) const {
@@ -198,10 +230,15 @@ struct Node {
   bool hasClass(std::string_view c) const;
 };
 
+struct PopupMetrics {
+  double inner = 0, outer = 0, left = 0, availLeft = 0, availWidth = 0;
+};
 struct EnvFlags {
   bool desktop = false, coarse = false, file = false;
   double width = 1024;
   std::optional<std::string> pillsMeta;  // content of the page's meta "tivra-pills"
+  bool frame = false;                 // inside a frame page
+  std::optional<PopupMetrics> popup;  // the small browser window that may widen
 };
 
 struct Event {
@@ -243,6 +280,13 @@ struct Event {
   // shown
   bool hotkey = false;
   std::optional<std::string> clip;
+  // pop, start: the history entry as JSON ("null" when none)
+  std::string stateJson = "null";
+  // brand
+  double x = 0, y = 0;
+  int button = 0, buttons = 0;
+  // frame
+  std::string tv;
 
   // The nearest node of the path carrying data attribute `key`, or nullptr.
   const Node* closest(std::string_view key) const;

@@ -7,12 +7,9 @@ namespace tivra {
 
 Seams defaultSeams() {
   Seams s;
-  s.enterAction = [](const EnterState& e) -> std::string {
-    if (e.mods || e.composing) return "none";
-    if (e.focusTag == "button" || e.focusTag == "a" || e.focusTag == "select" || e.focusTag == "textarea") return "none";
-    if (e.viewOpen && e.openedText && e.inputText == *e.openedText) return "copy";
-    return "open";
-  };
+  s.chat.isOpen = [] { return false; };
+  s.chat.close = [] {};
+  s.chat.open = [](const View*) {};
   s.claims = [](const std::string&) { return false; };
   s.isQuestionLike = [](const std::string&) { return false; };
   s.wrongResultHtml = [] { return std::string(); };

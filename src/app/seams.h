@@ -13,16 +13,6 @@ namespace tivra {
 
 struct View;
 
-// What Enter should do, from the key and the focus (the keyboard shortcuts own this rule).
-struct EnterState {
-  bool mods = false;       // Ctrl, Shift, Alt or the command key held
-  bool composing = false;  // Hangul composition in progress
-  std::string focusTag;    // tag name of the focused element, lower case ("" for the page body)
-  bool viewOpen = false;
-  std::string inputText;
-  std::optional<std::string> openedText;
-};
-
 // The answer on screen: what the copy buttons and the copy keys copy, each text from the screen that
 // shows it (empty when the screen has none).
 struct CopyAnswer {
@@ -78,9 +68,16 @@ struct WeightRowArgs {
   bool block = false;  // block layout (the compact window)
 };
 
+// The AI chat as the keys, the shown event and the command list reach it.
+struct ChatSeams {
+  std::function<bool()> isOpen;
+  std::function<void()> close;
+  // Opens the chat on a screen (null: the free question).
+  std::function<void(const View* on)> open;
+};
+
 struct Seams {
-  // "none", "copy" or "open".
-  std::function<std::string(const EnterState&)> enterAction;
+  ChatSeams chat;
   // The situation-sheet view claims the query (Enter then stays silent: the sheet is the answer).
   std::function<bool(const std::string& query)> claims;
   // The text reads as a question for the AI assistant.
@@ -115,7 +112,7 @@ struct Seams {
   std::function<std::string(const std::string& key)> mineStar;
 };
 
-// The defaults: the Enter rule as the keyboard shortcuts state it, and "nothing" for every other seam.
+// The defaults: "nothing" for every seam.
 Seams defaultSeams();
 
 }  // namespace tivra

@@ -79,6 +79,11 @@ std::string App::grayLineHtml(const std::optional<GraySlot>& extra) const {
 
 void App::renderSide() {
   sideEmpty_ = false;
+  if (cmdMode_) {
+    region("side", cmdHtml());
+    effect(P::scroll("#side .nav-item.sel", "nearest"));
+    return;
+  }
   std::string html;
   bool wide = v2Wide();
   // The sheets draw here only in the one-screen layout; elsewhere they take the middle column.

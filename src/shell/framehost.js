@@ -38,7 +38,25 @@ export function takeFrameKey(e, win, doc) {
   return true;
 }
 
+// The parent page's answer to the column announcement: {tv: "colsok", ok}; answers the event for the
+// core, or null for any other message.
+export function frameEvent(e, win) {
+  if (e.source !== win.parent) return null;
+  const d = e.data;
+  if (d === null || typeof d !== 'object' || d.tv !== 'colsok') return null;
+  return { type: 'frame', tv: 'colsok', ok: d.ok === true };
+}
+
 export function listenFrameHost(win = window, doc = document) {
   if (!inFrame(win)) return;
   win.addEventListener('message', (e) => takeFrameKey(e, win, doc));
+}
+
+// The parent page's answers, once the core runs.
+export function listenFrameAnswers(win, send) {
+  if (!inFrame(win)) return;
+  win.addEventListener('message', (e) => {
+    const ev = frameEvent(e, win);
+    if (ev) send(ev);
+  });
 }

@@ -85,6 +85,17 @@ export function listen(runner, doc = document, win = window) {
       runner.send({ type: 'resize' });
     });
   });
+  win.addEventListener('popstate', (e) => runner.send({ type: 'pop', state: e.state ?? null }));
+  // A press on the brand, and while the core follows it, the mouse's moves and release.
+  const brand = (what, e) => {
+    const frame = runner.send({ type: 'brand', what, x: e.screenX, y: e.screenY, button: e.button, buttons: e.buttons });
+    if (frame && frame.prevent) e.preventDefault();
+  };
+  root.addEventListener('mousedown', (e) => {
+    if (e.target.closest && e.target.closest('.brand')) brand('down', e);
+  });
+  doc.addEventListener('mousemove', (e) => runner.tracking?.() && brand('move', e));
+  doc.addEventListener('mouseup', (e) => runner.tracking?.() && brand('up', e));
   doc.addEventListener('visibilitychange', () => {
     if (doc.visibilityState === 'visible') runner.send({ type: 'focus', what: 'visible' });
   });

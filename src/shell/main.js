@@ -5,7 +5,7 @@ import { loadCore } from './core.js';
 import { createRunner, nextTask } from './runner.js';
 import { listen } from './listen.js';
 import { createFirstUse } from './firstuse.js';
-import { listenFrameHost } from './framehost.js';
+import { inFrame, listenFrameAnswers, listenFrameHost } from './framehost.js';
 import { fetchChunks, fetchJsonProgress, gunzipJson, loadJson } from './load.js';
 import { showBootError, showLoading, showProgress, splash } from './bootscreen.js';
 
@@ -41,7 +41,18 @@ function pageEnv() {
     width: window.innerWidth,
     file: location.protocol === 'file:',
     pills: metaOf('tivra-pills')?.getAttribute('content') ?? null,
+    frame: inFrame(window),
+    popup: popupMetrics(),
   };
+}
+
+// The small browser window that may widen (not inside the desktop host, named "tivra-mini", the top
+// window, on a screen at least 1100 pixels wide): its measures for the core's resize steps.
+function popupMetrics() {
+  if (bridge.isDesktopHost() || window.name !== 'tivra-mini' || inFrame(window)) return null;
+  const s = window.screen || {};
+  if (!(s.availWidth >= 1100)) return null;
+  return { inner: window.innerWidth, outer: window.outerWidth, left: window.screenX, availLeft: s.availLeft ?? 0, availWidth: s.availWidth };
 }
 
 function bootText() {
@@ -141,7 +152,9 @@ async function boot() {
     core.call('server', serverSettings());
     const typed = bootText();
     const runner = createRunner(core, document, window, { bridge, env: pageEnv });
-    runner.send({ type: 'start' });
+    if ('scrollRestoration' in history) history.scrollRestoration = 'manual';
+    listenFrameAnswers(window, (ev) => runner.send(ev));
+    runner.send({ type: 'start', nav: history.state ?? null });
     window.tivraAccount = accountDoor(core, runner);
     listen(runner);
     mark('tivra-usable');

@@ -3,6 +3,7 @@
 import { runDocumentEffect } from './document.js';
 import { createLayers } from './layers.js';
 import { nodeOf } from './listen.js';
+import { inFrame } from './framehost.js';
 
 const byId = (doc, id) => (id === ':root' ? doc.documentElement : doc.getElementById(id));
 
@@ -102,6 +103,7 @@ export function createRunner(core, doc = document, win = window, { bridge = {}, 
   let clipboardText = null; // set by a "clipboardData" effect while a copy event is handled
   let pageTitle = null; // the page's own title while the core has set another
   let wakeLock = null;
+  let tracking = false; // the core follows a press on the brand
   const layers = createLayers(doc, (event) => send(event));
 
   function apply(frame) {
@@ -139,7 +141,9 @@ export function createRunner(core, doc = document, win = window, { bridge = {}, 
       if (el.id) focusIn.push(el.id);
       if (el.id === 'app') break;
     }
-    return { focus: nodeOf(a), focusIn };
+    const focus = nodeOf(a);
+    if ((a.tagName === 'INPUT' || a.tagName === 'TEXTAREA') && typeof a.value === 'string') focus.value = a.value;
+    return { focus, focusIn };
   }
 
   // Sends one event with the page's surroundings, the focus and the search box's text; answers the frame.
@@ -217,9 +221,13 @@ export function createRunner(core, doc = document, win = window, { bridge = {}, 
         break;
       }
       case 'history':
-        if (e.op === 'push') win.history.pushState(e.state, '');
-        else if (e.op === 'replace') win.history.replaceState(e.state, '');
-        else if (e.op === 'back') win.history.back();
+        try {
+          if (e.op === 'push') win.history.pushState(e.state, '');
+          else if (e.op === 'replace') win.history.replaceState(e.state, '');
+          else if (e.op === 'back') win.history.back();
+        } catch {
+          // a refused history call only loses the back step
+        }
         break;
       case 'open':
         win.open(e.url, '_blank', 'noopener');
@@ -311,6 +319,49 @@ export function createRunner(core, doc = document, win = window, { bridge = {}, 
           .then((v) => answer(true, v ?? null), () => answer(false, null));
         break;
       }
+      case 'cols':
+        win.tivraCols = e.cols;
+        win.dispatchEvent(new win.CustomEvent('tivra:layout', { detail: { cols: e.cols } }));
+        if (inFrame(win)) win.parent.postMessage({ tv: 'cols', cols: e.cols }, '*');
+        break;
+      case 'post':
+        if (inFrame(win)) win.parent.postMessage(e.msg, '*');
+        break;
+      case 'popup':
+        for (const s of e.steps || []) {
+          try {
+            if (s.what === 'move') win.moveTo(s.value, win.screenY);
+            else win.resizeTo(s.value, win.outerHeight);
+          } catch {
+            // a refused move or resize: the layout follows the real width
+          }
+        }
+        break;
+      case 'style': {
+        const el = byId(doc, e.sel) || doc.querySelector(e.sel);
+        if (el) el.style.setProperty(e.prop, e.value);
+        break;
+      }
+      case 'reload':
+        win.location.reload();
+        break;
+      case 'track':
+        tracking = !!e.on;
+        break;
+      case 'press':
+        doc.querySelector(e.sel)?.click();
+        break;
+      case 'openMini': {
+        let w = null;
+        try {
+          w = win.open(win.location.href, 'tivra-mini', 'popup,width=420,height=720');
+          if (w) w.focus();
+        } catch {
+          w = null;
+        }
+        send({ type: 'opened', ok: !!w });
+        break;
+      }
       default:
         runDocumentEffect(e, doc, win, send);
         break;
@@ -324,5 +375,5 @@ export function createRunner(core, doc = document, win = window, { bridge = {}, 
     return t;
   }
 
-  return { apply, send, takeClipboardText };
+  return { apply, send, takeClipboardText, tracking: () => tracking };
 }

@@ -17,7 +17,7 @@ std::string skeletonHtml(const SkeletonOptions& o) {
   h += "<input id=\"q\" type=\"text\" autocomplete=\"off\" spellcheck=\"false\" autocapitalize=\"off\" "
        "autocorrect=\"off\" enterkeyhint=\"search\" placeholder=\"약 이름이나 체중을 쳐 보세요\">"
        "<span id=\"pills\" class=\"pills\"></span>"
-       "<button type=\"button\" class=\"s-clear\" data-clear title=\"지우기\" aria-label=\"검색어 지우기\" hidden>" +
+       "<button type=\"button\" id=\"q-clear\" class=\"s-clear\" data-clear title=\"지우기\" aria-label=\"검색어 지우기\" hidden>" +
        icon("x", 16) + "</button>";
   h += std::string("<kbd class=\"kbd\">") + (o.desktop ? "Ctrl Space" : "Esc") + "</kbd>";
   h += "</label>";
@@ -29,7 +29,20 @@ std::string skeletonHtml(const SkeletonOptions& o) {
     h += "<button type=\"button\" class=\"icon-btn ai-hd\" data-ai-header title=\"Claude에게 질문\" aria-label=\"Claude에게 질문\">" +
          icon("ask") + "</button>";
   h += "<button type=\"button\" class=\"icon-btn\" data-settings title=\"설정\" aria-label=\"설정\">" + icon("gear") + "</button>";
-  h += "</span></div>";
+  h += "</span>";
+  if (o.desktop) {
+    std::string top = std::string("항상 위에 고정 (") + (o.onTop ? "켜짐" : "꺼짐") + ")";
+    h += "<span class=\"win-sep\" aria-hidden=\"true\"></span><div class=\"win-ctl\" role=\"group\" aria-label=\"창 조절\" "
+         "data-drag-region>";
+    h += std::string("<button type=\"button\" id=\"win-top\" class=\"win-btn") + (o.onTop ? " on" : "") +
+         "\" data-win=\"top\" aria-pressed=\"" + (o.onTop ? "true" : "false") + "\" aria-label=\"항상 위에 고정\" title=\"" + top +
+         "\">" + icon("pin", 0, o.onTop) + "</button>";
+    h += "<button type=\"button\" class=\"win-btn\" data-win=\"min\" aria-label=\"최소화\" title=\"최소화\">" + icon("minus") +
+         "</button>";
+    h += "<button type=\"button\" class=\"win-btn\" data-win=\"close\" aria-label=\"닫기 — Ctrl+Space로 다시 열기\" "
+         "title=\"닫기 — Ctrl+Space로 다시 열기\">" + icon("x") + "</button></div>";
+  }
+  h += "</div>";
   h += "</header>";
   h += "<div id=\"pbar\" class=\"pbar\" hidden></div>";
   h += "<div class=\"body\"><aside id=\"side\" class=\"side\"></aside><main id=\"detail\" class=\"detail\"></main>"

@@ -9,6 +9,7 @@ struct SkeletonOptions {
   bool desktop = false;  // inside the desktop host
   bool mini = false;     // offer the small-window button (a browser page that is not itself the small window)
   bool ai = false;       // the backend is configured
+  bool onTop = true;     // the desktop window is always on top (the pin's first state)
 };
 
 std::string skeletonHtml(const SkeletonOptions& o);

@@ -95,6 +95,8 @@ class AppDriver {
     EXPECT_TRUE(e) << eventJson;
     Seen s(app.handle(*e));
     if (auto d = s.region("detail")) detail = *d;
+    for (const std::string& v : s.effects("setValue"))  // the page's search box follows the core
+      if (v.find("\"sel\":\"#q\"") != std::string::npos) box = app.boxText();
     return s;
   }
   // Types the text whole (one input event) and presses Enter in the box.

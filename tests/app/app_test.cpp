@@ -51,7 +51,7 @@ TEST(AppEnter, OpensTheTopRowAndKeepsTheBoxText) {
   // The detail region previewed the row while typing; opening keeps that drawing.
   EXPECT_TRUE(has(typed.region("detail"), "<span class=\"d-h\">세프트리악손</span>"));
   EXPECT_FALSE(s.region("detail"));
-  EXPECT_EQ(s.effects("history").size(), 1u);
+  EXPECT_TRUE(s.effects("history").empty());  // only the compact layout keeps history entries
   // The query is cleared while the box keeps its text; the patient stays.
   EXPECT_EQ(d.app.state().query, "");
   EXPECT_EQ(d.app.boxText(), "세프트리악손 70kg");
@@ -574,7 +574,7 @@ TEST(AppHost, AnswersComeBackByRequestId) {
     d.Parse(h.c_str());
     if (d["req"].IsInt64()) reqs[d["op"].GetString()] = d["req"].GetInt64();
   }
-  ASSERT_EQ(reqs.size(), 2u);  // the channel and the hot key; the clipboard preference needs no answer
+  ASSERT_EQ(reqs.size(), 3u);  // the channel, the hot key and the pin; the clipboard preference needs no answer
   auto answer = [&](long req, bool ok, const char* value) {
     app.handle(*protocol::readEvent("{\"type\":\"host\",\"req\":" + std::to_string(req) + ",\"ok\":" + (ok ? "true" : "false") +
                                     ",\"value\":" + value + "}"));
