@@ -205,6 +205,10 @@ void App::onClick(const P::Event& e) {
     copyAnswer("rx");
     return;
   }
+  if (e.closest("relatedCare")) {
+    copyAnswer("care");
+    return;
+  }
   if (e.closest("copyCare")) {
     copyAnswer("care");
     return;

@@ -298,6 +298,8 @@ class App {
   void renderOnTop(bool on);
   bool wide3Now() const;
   void renderWide3();
+  // The related items of the open screen and its shortcuts, for the three-column frame's right column.
+  std::string relatedHtml() const;
   void onBrand(const protocol::Event& e);
   void onFrameMessage(const protocol::Event& e);
   void onShown(const protocol::Event& e);

@@ -6,7 +6,9 @@
 #include "lib/data/json.h"
 #include "lib/layout/layout.h"
 #include "lib/text/jsnum.h"
+#include "lib/text/norm.h"
 #include "lib/text/jstrim.h"
+#include "ui/html.h"
 #include "ui/icons.h"
 
 namespace tivra {
@@ -82,10 +84,76 @@ bool App::wide3Now() const {
 void App::renderWide3() {
   bool on = wide3Now();
   frame_.classes.push_back({"app", {"wide3", on}});
-  if (!on) {
-    region("related", "");
-    frame_.attrs.push_back({"related", {"hidden", std::string()}});
+  std::string html = on ? relatedHtml() : std::string();
+  region("related", html);
+  frame_.attrs.push_back({"related", {"hidden", html.empty() ? std::optional<std::string>("") : std::nullopt}});
+}
+
+std::string App::relatedHtml() const {
+  if (!state_.view) return {};
+  const View& v = *state_.view;
+  std::vector<std::pair<std::string, std::pair<std::string, std::string>>> items;  // open, (kind word, title)
+  auto add = [&](const std::string& kind, const std::string& id, const std::string& word, const std::string& title) {
+    if (items.size() >= 6 || (kind == v.kind && id == v.id)) return;
+    for (const auto& it : items)
+      if (it.first == kind + ":" + id) return;
+    items.push_back({kind + ":" + id, {word, title}});
+  };
+  auto cardTitle = [](const Card& c) { return c.number.empty() ? c.title : c.number + ". " + c.title; };
+  auto sharesAlias = [](const Texts& a, const Texts& b) {
+    for (const std::string& x : a)
+      for (const std::string& y : b)
+        if (!x.empty() && jsLower(x) == jsLower(y)) return true;
+    return false;
+  };
+  std::string shortcut;
+  if (v.kind == "drug") {
+    const Drug* drug = nullptr;
+    for (const Drug& d : data_->drugs)
+      if (d.id == v.id) drug = &d;
+    if (!drug) return {};
+    for (const Set& s : data_->sets)
+      for (const SetItem& i : s.items)
+        if (i.drug == v.id) add("set", s.id, "세트", s.name);
+    for (const Card& c : data_->cards)
+      for (const WeightDose& w : c.weight_doses)
+        if (w.drug == std::optional<std::string>(v.id)) add("card", c.id, "카드", cardTitle(c));
+    if (!drug->infusion_units.empty()) shortcut = "<button type=\"button\" data-toc=\"dose\">지속주입 계산 →</button>";
+  } else if (v.kind == "set") {
+    const Set* set = nullptr;
+    for (const Set& s : data_->sets)
+      if (s.id == v.id) set = &s;
+    if (!set) return {};
+    for (const SetItem& i : set->items)
+      for (const Drug& d : data_->drugs)
+        if (d.id == i.drug) add("drug", d.id, "약", d.name_ko);
+    for (const Card& c : data_->cards)
+      if (sharesAlias(c.aliases, set->aliases)) add("card", c.id, "카드", cardTitle(c));
+    shortcut = "<button type=\"button\" data-related-care>보호자 안내 복사</button>";
+  } else if (v.kind == "card") {
+    const Card* card = nullptr;
+    for (const Card& c : data_->cards)
+      if (c.id == v.id) card = &c;
+    if (!card) return {};
+    for (const WeightDose& w : card->weight_doses)
+      for (const Drug& d : data_->drugs)
+        if (w.drug == std::optional<std::string>(d.id)) add("drug", d.id, "약", d.name_ko);
+    for (const Set& s : data_->sets)
+      if (sharesAlias(s.aliases, card->aliases)) add("set", s.id, "세트", s.name);
+    if (!card->weight_doses.empty()) shortcut = "<button type=\"button\" data-toc=\"wt\">체중별 용량 →</button>";
+  } else {
+    return {};
   }
+  if (items.empty() && shortcut.empty()) return {};
+  std::string h;
+  if (!items.empty()) {
+    h += "<h3 class=\"rel-h\">관련</h3>";
+    for (const auto& [open, wt] : items)
+      h += "<button type=\"button\" data-open=\"" + ui::esc(open) + "\"><small>" + ui::esc(wt.first) + "</small>" + ui::esc(wt.second) +
+           "</button>";
+  }
+  if (!shortcut.empty()) h += "<h3 class=\"rel-h\">바로가기</h3>" + shortcut;
+  return h;
 }
 
 // ---- The desktop window -------------------------------------------------------------------------
