@@ -253,7 +253,10 @@ test('inside the desktop host the bridge forwards the announced column count and
     await page.evaluate(() => window.dispatchEvent(new CustomEvent('tivra:layout', { detail: { cols: 1 } })));
     await page.evaluate(() => window.showWindow());
     const invoked = await page.evaluate(() => window.invoked);
-    assert.deepEqual(invoked.filter(([cmd]) => cmd === 'set_cols'), [['set_cols', { cols: 2 }], ['set_cols', { cols: 1 }]]);
+    // The count set before the bridge loaded, the page's own announcement at start (the default
+    // shape, one column), then the event dispatched here.
+    assert.deepEqual(invoked.filter(([cmd]) => cmd === 'set_cols'),
+      [['set_cols', { cols: 2 }], ['set_cols', { cols: 1 }], ['set_cols', { cols: 1 }]]);
     // At start the page asks for its install channel and hot key and pushes its clipboard-search preference.
     for (const cmd of ['app_channel', 'get_hotkey', 'set_clipboard_search']) assert.ok(invoked.some(([c]) => c === cmd), cmd);
     assert.deepEqual(await page.evaluate(() => window.tivraSplash.calls), ['ready', 'play']);
