@@ -40,6 +40,8 @@ std::optional<OpenAddress> readAddress(const std::string& text) {
 }  // namespace
 
 void App::onClick(const P::Event& e) {
+  if (onHcpClick(e)) return;
+  if (onSettingsClick(e)) return;
   if (onPatientClick(e)) return;
   if (e.closest("newPatient")) {
     clearPatient();
@@ -54,6 +56,7 @@ void App::onClick(const P::Event& e) {
     if (self || outside) {
       state_.picker.reset();
       state_.settings = false;
+      settingsPage_.clear();
       render();
       return;
     }
@@ -220,6 +223,7 @@ void App::onClick(const P::Event& e) {
     return;
   }
   if (e.closest("settings")) {
+    settingsPage_.clear();
     state_.settings = true;
     render();
     return;
@@ -286,11 +290,13 @@ void App::onChange(const P::Event& e) {
   const P::Node* t = e.target();
   if (!t) return;
   if (onPatientChange(e)) return;
+  if (onSettingsChange(e)) return;
   if (t->attr("clipsearch")) {
     prefs_.clipSearch = e.checked;
     savePrefs(env_.storage, prefs_);
     effect(P::host("setClipboardSearch", e.checked ? "[true]" : "[false]", std::nullopt));
     toast(e.checked ? "단축키를 누를 때 클립보드 글자로 검색합니다 (그 순간 한 번만 읽음)" : "클립보드로 검색하지 않습니다");
+    renderOverlay();
     return;
   }
   if (t->attr("lactating") || t->attr("pregnant")) {

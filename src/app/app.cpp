@@ -97,6 +97,14 @@ P::Frame App::take() {
 }
 
 P::Frame App::start(const std::string& navJson) {
+  P::Event e;
+  e.type = "start";
+  e.stateJson = navJson;
+  return start(e);
+}
+
+P::Frame App::start(const P::Event& ev) {
+  const std::string& navJson = ev.stateJson;
   started_ = true;
   drawn_.clear();
   ui::SkeletonOptions sk;
@@ -115,6 +123,13 @@ P::Frame App::start(const std::string& navJson) {
   initLayout();
   navInit(navJson);
   render();
+  if (hcpNeeded(ev)) {
+    hcpOpen_ = true;
+    renderHcp();
+    effect(P::focus("#hcp [data-hcp-role]", false));
+  }
+  openFromHash(ev.hash, ev.search);
+  startBuildCheck(ev.build, ev.protocolName);
   if (v2view_) v2view_->started();
   return take();
 }
@@ -377,6 +392,7 @@ void App::render() {
   renderPbar();
   renderWide3();
   syncScreen();
+  renderOverlay();
   frame_.classes.push_back({"app", {"home-pt", homeShown_ && v2view_ && v2view_->homeHasPatient()}});
 }
 
@@ -430,6 +446,7 @@ void App::onTimer(const std::string& name) {
   }
   if (name == "toast") drawToast("");
   if (name == "nav-save") navSave();
+  onBuildTimer(name);
 }
 
 // ---- Events --------------------------------------------------------------------------------
@@ -476,6 +493,8 @@ P::Frame App::handle(const P::Event& e) {
     if (e.name == "window") onWindowFocus(e);
   } else if (e.type == "shown") {
     onShown(e);
+  } else if (e.type == "hash") {
+    openFromHash(e.hash, e.search);
   } else if (e.type == "pop") {
     onPop(e);
   } else if (e.type == "brand") {
@@ -504,6 +523,7 @@ void App::onHost(const P::Event& e) {
   rapidjson::Document v;
   json::parse(e.valueJson, v);
   std::optional<std::string> text = v.IsString() ? std::optional<std::string>(v.GetString()) : std::nullopt;
+  if (onSettingsHost(purpose, e, v)) return;
   if (purpose == "isOnTop") {
     if (e.ok && v.IsBool()) renderOnTop(v.GetBool());
     else renderOnTop(onTop_);
@@ -529,6 +549,7 @@ void App::onHost(const P::Event& e) {
     } else {
       toast("그 조합은 다른 프로그램이 쓰고 있습니다 — 전 단축키 그대로");
     }
+    renderOverlay();
   }
 }
 

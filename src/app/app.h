@@ -37,6 +37,7 @@
 #include "lib/commands/commands.h"
 #include "lib/layout/nav.h"
 #include "lib/layout/shown.h"
+#include "ui/settings.h"
 
 namespace tivra {
 
@@ -100,6 +101,8 @@ class App {
 
   // The skeleton and the first drawing; navJson is the history entry the page was loaded with.
   protocol::Frame start(const std::string& navJson = "null");
+  // The same with the start event's page facts (address, build, automation).
+  protocol::Frame start(const protocol::Event& startEvent);
   // One event in, one frame out.
   protocol::Frame handle(const protocol::Event& e);
 
@@ -125,6 +128,9 @@ class App {
   const NavEntry& nav() const { return nav_; }
   bool cmdMode() const { return cmdMode_; }
   const std::string& textPref() const { return textPref_; }
+  const std::string& settingsPage() const { return settingsPage_; }
+  std::optional<bool> autostartOn() const { return autostartOn_; }
+  bool hcpOpen() const { return hcpOpen_; }
   std::optional<double> lastShowMs() const { return lastShowMs_; }
   bool onTop() const { return onTop_; }
   // The remaining patient has a weight or an age.
@@ -308,6 +314,24 @@ class App {
   void hideByEsc(const protocol::Event& e);
   // Esc on a settings sub-page goes back to the first page; answers whether it did.
   bool escSettingsPage();
+  // The settings dialog and the overlay it shares with the product picker (app/settings.cpp).
+  ui::SettingsView settingsView() const;
+  void renderOverlay();
+  bool onSettingsClick(const protocol::Event& e);
+  bool onSettingsChange(const protocol::Event& e);
+  bool onSettingsHost(const std::string& purpose, const protocol::Event& e, const rapidjson::Value& v);
+  // The first-run confirmation.
+  bool hcpNeeded(const protocol::Event& start) const;
+  void renderHcp();
+  bool onHcpClick(const protocol::Event& e);
+  // Links (app/links.cpp): deep links, share links and the web page's new build.
+  void openFromHash(const std::string& hash, const std::string& search);
+  std::string shareQuery(const View& v);
+  std::string shareUrlFor(const View& v);
+  void copyShareLink();
+  void startBuildCheck(const std::string& build, const std::string& protocolName);
+  bool onBuildTimer(const std::string& name);
+  bool newBuildIn(const account::HttpReply& r) const;
   bool modalOpen() const { return state_.picker.has_value() || state_.settings; }
   // The compact layout's history (app/nav.cpp).
   void navInit(const std::string& stateJson);
@@ -455,6 +479,15 @@ class App {
   bool navExpect_ = false, navApplying_ = false;
   std::optional<int> navScrollTo_;
   std::string lastScreen_;
+  // Settings, first run and links.
+  std::string settingsPage_;
+  std::optional<bool> autostartOn_;
+  bool autostartAsked_ = false;
+  std::string updateState_, updateFound_;
+  bool usage_ = false;
+  bool hcpOpen_ = false, hcpOk_ = false;
+  std::string hcpRole_;
+  std::string runningBuild_;
   // The command list.
   bool cmdMode_ = false, cmdKeys_ = false;
   int cmdSel_ = 0;

@@ -94,7 +94,7 @@ std::string Core::dispatchInner(std::string_view eventJson) {
     if (!startup_.data()) return protocol::write({});
     app_ = std::make_unique<App>(startup_.shared(), env_, ev->env.value_or(protocol::EnvFlags{}));
     app_->setServer(server_);
-    return protocol::write(app_->start(ev->stateJson));
+    return protocol::write(app_->start(*ev));
   }
   if (!app_) return protocol::write({});
   return protocol::write(app_->handle(*ev));

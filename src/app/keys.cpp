@@ -190,6 +190,7 @@ void App::onEscape(const P::Event& e) {
   if (modalOpen()) {
     state_.picker.reset();
     state_.settings = false;
+    settingsPage_.clear();
     render();
     if (!flags_.coarse) effect(P::focus("#q", false));
     return;

@@ -211,6 +211,7 @@ void App::runCmd(const CmdItem& it) {
     seams_.chat.open(nullptr);
   } else if (id.rfind("settings", 0) == 0) {
     state_.picker.reset();
+    settingsPage_.clear();
     state_.settings = true;
     render();
   } else if (id == "days") {

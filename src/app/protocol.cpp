@@ -140,6 +140,9 @@ Effect reload() { return {obj("reload", "")}; }
 Effect track(bool on) { return {obj("track", std::string("\"on\":") + boolText(on))}; }
 Effect openMini() { return {obj("openMini", "")}; }
 Effect press(std::string_view selector) { return {obj("press", field("sel", selector))}; }
+Effect address(std::string_view search, std::string_view hash) {
+  return {obj("address", field("search", search) + "," + field("hash", hash))};
+}
 
 std::string write(const Frame& frame) {
   std::string out = "{\"prevent\":";
@@ -255,6 +258,14 @@ std::optional<Event> readEvent(std::string_view text) {
   e.button = static_cast<int>(json::integer(d, "button").value_or(0));
   e.buttons = static_cast<int>(json::integer(d, "buttons").value_or(0));
   e.tv = json::str(d, "tv").value_or("");
+  const rapidjson::Value* page = e.type == "start" ? json::get(d, "page") : &d;
+  if (page && page->IsObject()) {
+    e.hash = json::str(*page, "hash").value_or("");
+    e.search = json::str(*page, "search").value_or("");
+    e.protocolName = json::str(*page, "protocol").value_or("");
+    e.build = json::str(*page, "build").value_or("");
+    e.webdriver = json::isTrue(*page, "webdriver");
+  }
   return e;
 }
 

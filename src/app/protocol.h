@@ -61,7 +61,10 @@ namespace tivra::protocol {
 //                                               a "track" effect asked for them
 //   {"type":"frame","tv":T,"ok":B}              a message of the parent page of a frame (colsok)
 //   {"type":"opened","ok":B}                    the outcome of an "openMini" effect
-//   "start" also carries "nav": the history entry the page was loaded with (a reload), or null.
+//   "start" also carries "nav": the history entry the page was loaded with (a reload), or null; and
+//   "page": {"hash":T,"search":T,"protocol":T,"build":T,"webdriver":B} (the address's fragment and
+//   query string, its scheme, the page's "tivra-build" meta, the browser's automation flag)
+//   {"type":"hash","hash":T,"search":T}         the address's fragment changed
 //   The env of a page inside a frame has "frame":true; of the small browser window able to widen,
 //   "popup": {"inner":N,"outer":N,"left":N,"availLeft":N,"availWidth":N}.
 //
@@ -145,6 +148,8 @@ namespace tivra::protocol {
 //     {"kind":"style","sel":S,"prop":P,"value":V}  set style property P of S (":root": the document)
 //     {"kind":"reload"}                     reload the page
 //     {"kind":"track","on":B}               send "brand" moves and releases (or stop)
+//     {"kind":"address","search":S,"hash":H}  replace the address's query string and fragment (the
+//                                           history entry's state kept)
 //     {"kind":"press","sel":S}              click the first match of S (its click comes back as an event)
 //     {"kind":"openMini"}                   open the page in the small window "tivra-mini"; answers
 //                                           event "opened"
@@ -212,6 +217,7 @@ Effect reload();
 Effect track(bool on);
 Effect openMini();
 Effect press(std::string_view selector);
+Effect address(std::string_view search, std::string_view hash);
 
 // The frame as JSON text.
 std::string write(const Frame& frame);
@@ -287,6 +293,9 @@ struct Event {
   int button = 0, buttons = 0;
   // frame
   std::string tv;
+  // start ("page"), hash
+  std::string hash, search, protocolName, build;
+  bool webdriver = false;
 
   // The nearest node of the path carrying data attribute `key`, or nullptr.
   const Node* closest(std::string_view key) const;

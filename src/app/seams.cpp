@@ -1,6 +1,8 @@
 // The neutral defaults of the controller's seams.
 #include "app/seams.h"
 
+#include "app/app.h"
+#include "config/links.h"
 #include "ui/html.h"
 
 namespace tivra {
@@ -8,6 +10,9 @@ namespace tivra {
 Seams defaultSeams() {
   Seams s;
   s.chat.isOpen = [] { return false; };
+  s.settingsPage = [](const std::string&) { return std::string(); };
+  s.pickerHtml = [](const std::string&) { return std::string(); };
+  s.signupForm = [] {};
   s.chat.close = [] {};
   s.chat.open = [](const View*) {};
   s.claims = [](const std::string&) { return false; };
@@ -35,7 +40,11 @@ Seams defaultSeams() {
   s.infusion = [](const Drug&) { return std::string(); };
   s.reportLine = [](const std::string&) { return std::string(); };
   s.aiBox = [](const std::string&) { return std::string(); };
-  s.shareLink = [](const View&) { return std::optional<std::string>(); };
+  s.reviewUrl = REVIEW_URL;
+  s.shareLink = [](const View& v) {
+    bool shareable = v.kind == "drug" || v.kind == "set" || v.kind == "card" || v.kind == "supply" || v.kind == "tool";
+    return shareable ? std::optional<std::string>(WEB_APP_URL) : std::nullopt;
+  };
   s.mineStar = [](const std::string&) { return std::string(); };
   return s;
 }

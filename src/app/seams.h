@@ -78,6 +78,12 @@ struct ChatSeams {
 
 struct Seams {
   ChatSeams chat;
+  // HTML of a settings page another feature owns ("acct", "ops") or of its section ("reports").
+  std::function<std::string(const std::string& page)> settingsPage;
+  // HTML of the product picker's dialog for a drug (empty: nothing to show).
+  std::function<std::string(const std::string& drugId)> pickerHtml;
+  // Opens the account page's sign-up form.
+  std::function<void()> signupForm;
   // The situation-sheet view claims the query (Enter then stays silent: the sheet is the answer).
   std::function<bool(const std::string& query)> claims;
   // The text reads as a question for the AI assistant.
@@ -99,8 +105,8 @@ struct Seams {
   // box under a screen ("drug:<id>"); the report link of the meta line.
   std::function<std::string(const Drug&)> infusion;
   std::function<std::string(const std::string& screenKey)> reportLine, aiBox;
-  // The review-policy page the evidence lines link to (empty: no link); the share link of a screen
-  // (none: no "링크" button).
+  // The review-policy page the evidence lines link to (empty: no link); the address share links of a
+  // screen start from (none: no "링크" button).
   std::string reviewUrl;
   std::function<std::optional<std::string>(const View& view)> shareLink;
   // The weight-dose table row (none: the paediatric sheets draw their own) and the personal-sheet

@@ -46,6 +46,17 @@ function pageEnv() {
   };
 }
 
+// What the core reads from the address and the page at start: deep links, the build, automation.
+function pageAddress() {
+  return {
+    hash: location.hash,
+    search: location.search,
+    protocol: location.protocol,
+    build: metaOf('tivra-build')?.getAttribute('content') ?? '',
+    webdriver: navigator.webdriver === true,
+  };
+}
+
 // The small browser window that may widen (not inside the desktop host, named "tivra-mini", the top
 // window, on a screen at least 1100 pixels wide): its measures for the core's resize steps.
 function popupMetrics() {
@@ -154,7 +165,8 @@ async function boot() {
     const runner = createRunner(core, document, window, { bridge, env: pageEnv });
     if ('scrollRestoration' in history) history.scrollRestoration = 'manual';
     listenFrameAnswers(window, (ev) => runner.send(ev));
-    runner.send({ type: 'start', nav: history.state ?? null });
+    runner.send({ type: 'start', nav: history.state ?? null, page: pageAddress() });
+    window.addEventListener('hashchange', () => runner.send({ type: 'hash', hash: location.hash, search: location.search }));
     window.tivraAccount = accountDoor(core, runner);
     listen(runner);
     mark('tivra-usable');

@@ -294,7 +294,10 @@ export function createRunner(core, doc = document, win = window, { bridge = {}, 
         // An HTTP request of the backend client; its reply (or failure) comes back as event "fetched".
         const answer = (ok, status, body) => send({ type: 'fetched', req: e.req, ok, status, body });
         Promise.resolve()
-          .then(() => win.fetch(e.url, { method: e.method, headers: e.headers || {}, body: e.body ?? undefined }))
+          .then(() => win.fetch(e.url, {
+            method: e.method, headers: e.headers || {}, body: e.body ?? undefined,
+            cache: e.headers?.['cache-control'] === 'no-cache' ? 'no-store' : undefined,
+          }))
           .then(
             (res) => res.text().then((t) => answer(true, res.status, t), () => answer(true, res.status, null)),
             () => answer(false, 0, null),
@@ -347,6 +350,13 @@ export function createRunner(core, doc = document, win = window, { bridge = {}, 
         break;
       case 'track':
         tracking = !!e.on;
+        break;
+      case 'address':
+        try {
+          win.history.replaceState(win.history.state, '', win.location.pathname + e.search + e.hash);
+        } catch {
+          // the address keeps what it had
+        }
         break;
       case 'press':
         doc.querySelector(e.sel)?.click();

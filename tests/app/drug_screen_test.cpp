@@ -168,7 +168,7 @@ TEST(DrugScreen, ToolRowDaysAndWeightQuestion) {
   auto html = d.click(click("moreTools")).region("detail");
   EXPECT_TRUE(has(html, "aria-label=\"처방 일수\"><button type=\"button\" class=\"chip sm\" data-days=\"1\">1일</button>"));
   EXPECT_TRUE(has(html, "data-copy-care=\"\" title=\"보호자에게 줄 쉬운 말 안내\">보호자 안내"));
-  EXPECT_FALSE(has(html, "data-copy-link"));  // no share link without its address
+  EXPECT_TRUE(has(html, "data-copy-link"));  // the share link, from the product's web address
   // No age and weight with child regimens: the weight question follows the answer.
   EXPECT_TRUE(has(html, "<span>소아면 체중을 알려 주세요</span>"));
   html = d.click(click("days", "7")).region("detail");
