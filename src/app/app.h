@@ -273,7 +273,7 @@ class App {
   std::optional<CopyAnswer> answerOf(const View& v) const;
   void copyAnswer(const std::string& which);
   std::string sideListHtml();
-  std::string browseHtml() const;
+  const std::string& browseHtml() const;
   std::string noResultHtml() const;
   std::string homeHtml();
   // The situation sheets take the query into the wide middle column (the detail region).
@@ -410,6 +410,8 @@ class App {
   bool dictOpen_ = false;
   bool dictFoldDrawnOpen_ = false;  // the fold as last drawn: a toggle to this state is the drawing's own
   bool sideEmpty_ = false;
+  mutable std::string browseCache_;  // the browse list of the data, drawn once (its row marked by an effect)
+  std::string sideMarked_;           // the key of the row last marked in the browse list
   std::optional<GraySlot> unitPending_;
   struct QueryChoice {
     std::string id, seq;

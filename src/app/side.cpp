@@ -92,7 +92,16 @@ void App::renderSide() {
     html = state_.hits.empty() ? noResultHtml() : sideListHtml();
     sideEmpty_ = state_.hits.empty() && state_.terms.empty();
   } else {
-    html = browseHtml();
+    // The browse list is the same for every screen: drawn once, the open screen's row marked by an
+    // effect, so that opening a screen does not send and lay out the whole list again.
+    bool drawn = region("side", browseHtml());
+    std::string key = state_.view ? state_.view->kind + ":" + state_.view->id : "";
+    if (drawn || key != sideMarked_) {
+      effect(P::mark("#side .nav-item", {"open"}, key, "sel"));
+      if (!key.empty()) effect(P::scroll("#side .nav-item.sel", "nearest"));
+    }
+    sideMarked_ = key;
+    return;
   }
   if (region("side", ui::nbUnits(html))) effect(P::scroll("#side .nav-item.sel", "nearest"));
 }
@@ -210,13 +219,11 @@ std::string App::noResultHtml() const {
   return h;
 }
 
-std::string App::browseHtml() const {
-  std::optional<std::string> selKey;
-  if (state_.view) selKey = state_.view->kind + ":" + state_.view->id;
+const std::string& App::browseHtml() const {
+  if (!browseCache_.empty()) return browseCache_;
   auto item = [&](const std::string& key, const std::string& label, const std::string& full, const std::string& extra) {
-    bool sel = selKey && *selKey == key;
-    return "<button type=\"button\" class=\"nav-item" + std::string(sel ? " sel" : "") + "\" data-open=\"" + esc(key) +
-           "\" title=\"" + esc(full) + "\">" + label + extra + "</button>";
+    return "<button type=\"button\" class=\"nav-item\" data-open=\"" + esc(key) + "\" title=\"" + esc(full) + "\">" +
+           label + extra + "</button>";
   };
   std::string h = "<div class=\"side-h\">응급 약물 카드</div><div class=\"nav\">";
   for (const Card& c : data_->cards) {
@@ -267,7 +274,8 @@ std::string App::browseHtml() const {
     h += item("drug:" + d->id, esc(d->name_ko), d->name_ko,
               " <small>" + std::to_string(d->products.size()) + "</small>");
   h += "</div>";
-  return h;
+  browseCache_ = ui::nbUnits(h);
+  return browseCache_;
 }
 
 }  // namespace tivra

@@ -40,6 +40,35 @@ TEST(AppTyping, EverySyllableRedrawsTheList) {
   EXPECT_TRUE(has(back.region("side"), "응급 약물 카드"));  // the browse list of the empty query
 }
 
+TEST(AppBrowse, TheListIsDrawnOnceAndTheOpenRowMarked) {
+  AppDriver d;
+  auto open = [&](const std::string& key) { return d.click("[{\"tag\":\"button\",\"data\":{\"open\":\"" + key + "\"}}]"); };
+  const std::string mark = R"({"kind":"mark","sel":"#side .nav-item","keys":["open"],"value":")";
+  auto marks = [&](const Seen& s) {
+    std::vector<std::string> out;
+    for (const std::string& e : s.effects("mark"))
+      if (e.rfind(mark, 0) == 0) out.push_back(e);
+    return out;
+  };
+  Seen first = open("drug:amoxicillin");
+  // The side list is drawn at start; opening a screen only marks its row and scrolls to it.
+  EXPECT_FALSE(first.region("side"));
+  EXPECT_EQ(marks(first), std::vector<std::string>{mark + R"(drug:amoxicillin","cls":"sel"})"});
+  int sideScrolls = 0;
+  for (const std::string& e : first.effects("scroll")) sideScrolls += e.find("#side .nav-item.sel") != std::string::npos;
+  EXPECT_EQ(sideScrolls, 1);
+  Seen second = open("drug:inj_ceftriaxone");
+  EXPECT_FALSE(second.region("side"));
+  EXPECT_EQ(marks(second), std::vector<std::string>{mark + R"(drug:inj_ceftriaxone","cls":"sel"})"});
+  // A redraw of the same screen marks nothing again; a list drawn after a search is marked anew.
+  EXPECT_TRUE(marks(d.type("40세")).empty());
+  d.type("아목");
+  Seen back = d.type("");
+  ASSERT_TRUE(back.region("side"));
+  EXPECT_FALSE(has(back.region("side"), " sel"));
+  EXPECT_EQ(marks(back).size(), 1u);
+}
+
 TEST(AppEnter, OpensTheTopRowAndKeepsTheBoxText) {
   AppDriver d;
   Seen typed = d.type("세프트리악손 70kg");  // a drug without sheet rows: the search rows answer
