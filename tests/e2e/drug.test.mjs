@@ -105,7 +105,15 @@ test('a dose typed in mg for an answer in another unit asks before copying', asy
   await withServer({}, async (server) => {
     const page = await openPage(server, SIZES[0]);
     await page.evaluate(() => navigator.clipboard.writeText('before'));
-    // Ceftriaxone 2 g typed as 2 mg (fentanyl with a dose is answered by its situation sheet).
+    // A fentanyl order typed with its dose is answered by the order calculator: Enter, Enter opens and
+    // copies nothing.
+    await search(page, '펜타닐 50 mg');
+    await page.keyboard.press('Enter');
+    await page.keyboard.press('Enter');
+    await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    assert.equal(await page.$('#app[data-screen="item"]'), null);
+    assert.equal(await clipboard(page), 'before');
+    // Ceftriaxone 2 g typed as 2 mg.
     await search(page, '세프트리악손 2 mg');
     await enterOpen(page);
     assert.equal(await page.textContent('#detail .d-h'), '세프트리악손');
