@@ -1,5 +1,5 @@
 // tivra-gen OUT_DIR [seed]: writes a synthetic reference data set at the shipped scale into OUT_DIR
-// (the five core files, labels.json, dict.json and brands_extra.json). The same seed gives the same files.
+// (the five core files, labels.json, dict.json, brands_extra.json, v2.json and the four safety files). The same seed gives the same files.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     bytes += writeLabels(rng, w, dir);
     bytes += writeDict(rng, w, dir);
     bytes += writeV2(rng, w, dir);
+    bytes += writeSafety(rng, w, dir);
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("tivra-gen: %zu bytes in %s (seed %llu, %.2f s)\n", bytes, dir.c_str(),
                 static_cast<unsigned long long>(seed), s);

@@ -49,6 +49,8 @@ size_t writeCards(Rng& rng, World& w, const std::string& dir);
 size_t writeSupplies(Rng& rng, World& w, const std::string& dir);
 size_t writeLabels(Rng& rng, const World& w, const std::string& dir);
 size_t writeDict(Rng& rng, const World& w, const std::string& dir);  // dict.json and brands_extra.json
+// dur.json, recall.json, lactation.json and kr_supply.json
+size_t writeSafety(Rng& rng, const World& w, const std::string& dir);
 size_t writeV2(Rng& rng, const World& w, const std::string& dir);    // v2.json (sheet rows and products)
 
 }  // namespace tivra::gen

@@ -43,6 +43,8 @@ void App::onClick(const P::Event& e) {
   if (onHcpClick(e)) return;
   if (onSettingsClick(e)) return;
   if (onPatientClick(e)) return;
+  if (onProductClick(e)) return;
+  if (onSetClick(e)) return;
   if (e.closest("newPatient")) {
     clearPatient();
     return;
@@ -317,6 +319,7 @@ void App::onInput(const P::Event& e) {
   if (v2view_ && v2view_->onInput(e)) return;  // the sheet home's patient fields
   if (onVitalInput(e)) return;  // patient boxes apply after a pause in typing
   if (tools_ && tools_->onInput(e)) return;
+  if (onPickerInput(e)) return;
   const P::Node* t = e.target();
   if (!t || t->id != "q") return;
   std::string v = e.value.value_or("");

@@ -51,7 +51,12 @@ App::App(std::shared_ptr<const AppData> data, Env env, P::EnvFlags flags, Seams 
     v2view_ = std::make_unique<V2View>(*v2_, sheetHost(), env_, ptSession_);
     seams_.claims = [this](const std::string& q) { return v2view_->claims(q); };
   }
+  safety_ = std::make_unique<SafetyFacts>(readSafetyFacts(d));
+  installSafety(seams_, *safety_);
+  installProducts();
   installScreens();
+  installSetScreen();
+  installDictScreen();
 }
 
 V2Host App::sheetHost() {
@@ -248,6 +253,8 @@ void App::open(const std::string& kind, const std::string& id, const std::option
     break;
   }
   state_.view = View{kind, id};
+  state_.picker.reset();
+  state_.pickerConc.reset();
   openedText_ = box_;
   toolsOpen_ = askWeight_ = askAge_ = sideList_ = false;
   openSecs_.clear();
@@ -382,6 +389,7 @@ void App::render() {
   if (!started_) return;
   cancelVitalsFlush();  // this redraw is the one a left patient box was waiting for
   if (checkPatientExpiry()) return;
+  pickNotes_.clear();
   renderSide();
   if (!(compact() && !blank(state_.query))) renderDetail();
   else {  // the list region shows the sheet now; the hidden detail region is no sheet column
@@ -393,6 +401,7 @@ void App::render() {
   renderWide3();
   syncScreen();
   renderOverlay();
+  fitBrands();
   frame_.classes.push_back({"app", {"home-pt", homeShown_ && v2view_ && v2view_->homeHasPatient()}});
 }
 
@@ -476,6 +485,7 @@ P::Frame App::handle(const P::Event& e) {
     if (compact() != wasCompact || flags_.coarse != wasCoarse) render();
     else renderWide3();
     fitTables();
+    fitBrands();
   } else if (e.type == "work") {
     onWork(e.ms);
   } else if (e.type == "blur") {

@@ -17,6 +17,8 @@
 #include "app/dict_job.h"
 #include "app/protocol.h"
 #include "app/seams.h"
+#include "app/safety.h"
+#include "app/product_pick.h"
 #include "app/sheet/v2view.h"
 #include "lib/data/appdata.h"
 #include "lib/dict/dict.h"
@@ -118,6 +120,7 @@ class App {
   const Prefs& prefs() const { return prefs_; }
   const Patient& patient() const { return patient_; }
   Seams& seams() { return seams_; }
+  const SafetyFacts& safety() const { return *safety_; }
   // The row the detail region shows: the selected row while a query is typed, else the open screen.
   std::optional<View> current() const;
   double lastSearchMs() const { return lastSearchMs_; }
@@ -266,6 +269,23 @@ class App {
   void tocSpy();
   void fitTables();
   void onPositions(const protocol::Event& e);
+  // Product choice: the picker's state, choosing, the product seams and the overlay's picker.
+  PickCtx pickCtx() const;
+  std::optional<std::string> udText(const Product& p) const;
+  void installProducts();
+  void chooseProduct(const std::string& id, const std::string& seq);
+  bool onProductClick(const protocol::Event& e);
+  bool onPickerInput(const protocol::Event& e);
+  std::string overlayHtml();
+  void fitBrands();
+  // The dictionary screens and the no-result chips.
+  void installDictScreen();
+  // The set screen, its exclusions, its preview above the rows and its combination copy.
+  void installSetScreen();
+  std::string drawSet(const Set& set);
+  std::set<std::string> setExclude(const std::string& setId, const std::string& query) const;
+  std::optional<std::string> setPreviewHtml(const Hit& first) const;
+  bool onSetClick(const protocol::Event& e);
   // Screens of the controller's own: the drug screen fills the screen and answer seams.
   void installScreens();
   ScreenCtx screenCtx() const;
@@ -429,6 +449,13 @@ class App {
   // The answer on screen: its prescription, the key of the screen that drew it, the copy text and
   // the block's fields; the calculation steps shown at the top of "더 보기".
   std::unique_ptr<RenalIndex> renalIndex_;
+  std::unique_ptr<SafetyFacts> safety_;  // DUR, recalls, lactation, domestic supply
+  mutable PickNotes pickNotes_;            // this drawing's product notes
+  std::map<std::string, int> pickedFor_;   // drug id -> openSeq of the user's last choice
+  std::string pickerFilter_;
+  std::optional<std::vector<std::string>> abbrWords_;  // the abbreviations of the no-result chips
+  std::set<std::string> ageChecked_;  // set cards computed at an assumed licence age in the last drawing
+  mutable std::optional<std::set<std::string>> pregNsaids_;
   IntegrityPatterns integrity_;
   std::optional<RxResult> lastRx_;
   std::string lastRxKey_, lastCopy_;

@@ -133,4 +133,17 @@ std::string comboLabel(const ScreenCtx& c, const Drug& drug, const Product* prod
   return panel("허가사항 원문", "복합제 — 용량은 허가 원문의 1회 양 그대로", body);
 }
 
+std::string labelCompact(const ScreenCtx& c, const Drug& drug, const Product* product) {
+  if (c.labelsPartial) return {};
+  const LabelProduct* lp = labelProduct(c, drug, product);
+  if (!lp || !lp->ud) return {};
+  const auto& blocks = c.labels->blocks(lp->ud);
+  if (blocks.empty()) return {};
+  std::string who = lp->ud_from && *lp->ud_from != lp->item_seq ? repName(c, *lp->ud_from) + " (같은 성분 대표 제품)"
+                                                                : productDisplayName(*product);
+  return ui::labelHitHtml(blocks, TablePatient{c.entered.ageMonths, c.entered.weightKg}) +
+         "<details class=\"lbl-fold\" data-key=\"lbl:" + esc(product->item_seq) + "\"><summary>허가사항 용법·용량 원문 <small>" +
+         esc(who) + " · 식약처</small></summary>" + blocksHtml(c, blocks) + labelLinks(*lp) + "</details>";
+}
+
 }  // namespace tivra

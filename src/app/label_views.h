@@ -11,6 +11,8 @@ namespace tivra {
 const LabelProduct* labelProduct(const ScreenCtx& c, const Drug& drug, const Product* product);
 std::string labelInline(const ScreenCtx& c, const Drug& drug, const Product* product);
 std::string labelFull(const ScreenCtx& c, const Drug& drug, const Product* product);
+// A set item's label view: the dose-table row that fits the patient, then the folded dosage text.
+std::string labelCompact(const ScreenCtx& c, const Drug& drug, const Product* product);
 std::string comboLabel(const ScreenCtx& c, const Drug& drug, const Product* product);
 
 }  // namespace tivra

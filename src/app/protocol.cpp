@@ -84,6 +84,7 @@ Effect measure(std::string_view what, std::string_view selector) {
   return {obj("measure", field("what", what) + "," + field("sel", selector))};
 }
 Effect milestone(std::string_view name) { return {obj("milestone", field("name", name))}; }
+Effect fitBrands(std::string_view selector) { return {obj("fitBrands", field("sel", selector))}; }
 Effect global(std::string_view name, double value) {
   return {obj("global", field("name", name) + ",\"value\":" + json::number(value))};
 }

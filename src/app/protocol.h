@@ -115,6 +115,10 @@ namespace tivra::protocol {
 //                                           clientWidth + 1; false when nothing matches)
 //     {"kind":"host","op":OP,"args":[...],"req":N|null}  call the host bridge export OP; with a
 //                                           req, its answer comes back as event "host"
+//     {"kind":"fitBrands","sel":S}         in every brand row matching S, shows every name, then hides
+//                                           names (never the first) from the end while the row is wider
+//                                           than its box, relabelling its "more" button; answers event
+//                                           "measured" with what "brands" and whether a name was hidden
 //     {"kind":"global","name":N,"value":V}  set the page global N (window[N]) to the JSON value V
 //     {"kind":"gotoSection","sel":S,"under":U|null,"gap":N,"openFirst":B}  open every closed fold
 //                                           around S (and S itself), with openFirst also its first
@@ -198,6 +202,7 @@ Effect wakeLock(bool on);
 Effect layer(std::string_view id, std::optional<std::string_view> html);
 Effect host(std::string_view op, std::string_view argsJson, std::optional<long> req);
 Effect measure(std::string_view what, std::string_view selector);
+Effect fitBrands(std::string_view selector);
 Effect gotoSection(std::string_view selector, std::optional<std::string_view> under, double gap, bool openFirst);
 Effect reveal(std::string_view selector, std::string_view block, bool smooth);
 Effect mark(std::string_view selector, const std::vector<std::string>& keys, std::string_view value, std::string_view cls);

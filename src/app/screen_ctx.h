@@ -20,6 +20,9 @@
 
 namespace tivra {
 
+struct PickNotes;
+struct SafetyFacts;
+
 struct ScreenCtx {
   ScreenCtx(const AppData& d, const Seams& s) : data(d), seams(s) {}
   const AppData& data;
@@ -35,6 +38,14 @@ struct ScreenCtx {
   RxContext rxc;         // the builder's callbacks
   // The product a screen shows for a drug, a regimen (none: the drug's default) and a patient.
   std::function<const Product*(const Drug&, const Regimen*, const RxPatient&)> pick;
+  // The same with the concentration a card assumes and the product of an earlier line of a set.
+  std::function<const Product*(const Drug&, std::optional<double> preferConc, const Regimen*, const RxPatient&,
+                               const Product* like)>
+      pickFull;
+  const PickNotes* notes = nullptr;     // why this drawing shows another product than the chosen one
+  const SafetyFacts* safety = nullptr;  // DUR, recalls, lactation, domestic supply
+  // The product's licensed dosage text (none without a label).
+  std::function<std::optional<std::string>(const Product&)> udText;
   bool pregnant = false, lactating = false;
   std::optional<int> gestWeeks;
   bool weightRed = false;

@@ -64,7 +64,14 @@ RxPatient App::rxPatient() const {
   return p;
 }
 
-RxContext App::rxCtx() const { return rxContextOf(renalIndex_.get(), &integrity_, labels_); }
+RxContext App::rxCtx() const {
+  RxContext ctx = rxContextOf(renalIndex_.get(), &integrity_, labels_);
+  PickCtx pc = pickCtx();
+  ctx.pick = [pc](const Drug& drug, const Regimen& r, const RxPatient& p, const Product* like) {
+    return pickProduct(pc, drug, std::nullopt, &r, p, like);
+  };
+  return ctx;
+}
 
 ScreenCtx App::screenCtx() const {
   ScreenCtx c(*data_, seams_);
@@ -76,7 +83,14 @@ ScreenCtx App::screenCtx() const {
   c.entered = patientInput();
   c.hasAgeOrWeight = hasPtNow();
   c.rxc = rxCtx();
-  c.pick = [](const Drug& drug, const Regimen* r, const RxPatient& p) { return autoPick(drug, r, p); };
+  PickCtx pc = pickCtx();
+  c.pick = [pc](const Drug& drug, const Regimen* r, const RxPatient& p) { return pickProduct(pc, drug, std::nullopt, r, p, nullptr); };
+  c.pickFull = [pc](const Drug& drug, std::optional<double> conc, const Regimen* r, const RxPatient& p, const Product* like) {
+    return pickProduct(pc, drug, conc, r, p, like);
+  };
+  c.notes = &pickNotes_;
+  c.safety = safety_.get();
+  c.udText = [this](const Product& p) { return udText(p); };
   c.pregnant = state_.pregnant.value_or(false);
   c.lactating = state_.lactating.value_or(false);
   c.gestWeeks = state_.gestWeeks;

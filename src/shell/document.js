@@ -2,6 +2,26 @@
 // the sticky index, report where sections stand, mark index buttons, fit tables to their width and
 // measure the sticky offset. The core decides; these carry out and measure.
 
+// One line per brand row: every name shown, then names (never the shown product's) hidden from the
+// end with their separators while the row is wider than its box; the "more" button counts them.
+export function fitBrandRow(row) {
+  const items = [...row.children];
+  const more = row.querySelector('.br-more');
+  const base = Number(row.dataset.more) || 0;
+  for (const el of items) el.hidden = false;
+  const label = (n) => { if (more) more.textContent = n ? `외 ${n}` : '전체'; };
+  label(base);
+  const names = items.filter((el) => el.tagName === 'BUTTON' && el !== more);
+  let n = 0;
+  for (let i = names.length - 1; i >= 0 && row.scrollWidth > row.clientWidth + 1; i--) {
+    names[i].hidden = true;
+    const sep = names[i].previousElementSibling;
+    if (sep && sep.classList.contains('br-sep')) sep.hidden = true;
+    label(base + ++n);
+  }
+  return n > 0;
+}
+
 // Opens every closed fold around el, and el itself when it is one.
 export function openAround(el) {
   for (let p = el; p && p.tagName !== 'BODY'; p = p.parentElement) if (p.tagName === 'DETAILS' && !p.open) p.open = true;
@@ -66,6 +86,12 @@ export function runDocumentEffect(e, doc, win, send) {
         el.classList.toggle(e.cls, !!wrap && wrap.scrollWidth > wrap.clientWidth + 1);
       }
       return true;
+    case 'fitBrands': {
+      let hidden = false;
+      for (const row of doc.querySelectorAll(e.sel)) hidden = fitBrandRow(row) || hidden;
+      send({ type: 'measured', what: 'brands', overflow: hidden });
+      return true;
+    }
     case 'stickyTop': {
       const target = doc.querySelector(e.sel);
       if (!target) return true;

@@ -2,6 +2,7 @@
 
 #include "lib/data/data_check.h"
 #include "lib/data/json.h"
+#include "lib/dur/recall.h"
 
 namespace tivra {
 namespace {
@@ -91,6 +92,12 @@ bool readRequired(std::map<std::string, std::string>& files, const char* key, co
   return true;
 }
 
+// Recalled products go to the end of their drug's list before any product is chosen.
+void demoteRecalledProducts(AppData& d) {
+  if (!d.recall) return;
+  if (auto f = readRecallFile(*d.recall)) applyRecall(d.drugs, &*f);
+}
+
 }  // namespace
 
 const std::vector<DataFile>& dataFiles() {
@@ -150,6 +157,7 @@ AppDataResult readAppData(std::map<std::string, std::string>&& files) {
     rapidjson::Document doc;
     if (json::parse(*text, doc) && doc.IsObject()) d->supplies = readSuppliesFile(doc);
   }
+  demoteRecalledProducts(*d);
   res.data = std::move(d);
   return res;
 }
@@ -191,6 +199,7 @@ AppDataResult readAppDataBundle(std::string_view text, bool labelsPartial) {
     if (json::parse(*updated, doc) && doc.IsString() && doc.GetStringLength())
       d->_updated = std::string(doc.GetString(), doc.GetStringLength());
   }
+  demoteRecalledProducts(*d);
   res.data = std::move(d);
   return res;
 }

@@ -1,0 +1,42 @@
+// The safety facts of the loaded data (DUR, recalls, lactation, domestic supply), read once when the
+// controller is built, and the safety seams of the drug and set screens drawn from them.
+#pragma once
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/seams.h"
+#include "lib/data/appdata.h"
+#include "lib/dur/dur.h"
+#include "lib/dur/recall.h"
+#include "lib/krsupply/krsupply.h"
+#include "lib/lactation/level.h"
+
+namespace tivra {
+
+struct SafetyFacts {
+  std::optional<Dur> dur;
+  std::optional<RecallFile> recall;
+  std::optional<LactationFile> lactation;
+  std::optional<KrSupplyFile> supply;
+  // The drugs with a product tagged 임부금기, computed on the first pregnant patient.
+  const std::set<std::string>& pregnancyBanned(const std::vector<Drug>& drugs) const;
+  const RecallFile* recallFile() const { return recall ? &*recall : nullptr; }
+
+ private:
+  mutable std::optional<std::set<std::string>> pregBanned_;
+};
+
+// Each file that is absent or malformed leaves its member empty (its feature disappears).
+SafetyFacts readSafetyFacts(const AppData& d);
+
+// The safety seams (pregnancy, lactation, DUR tags and panel, recall badge and facts, supply line).
+void installSafety(Seams& seams, const SafetyFacts& facts);
+
+// The DUR panel of a group of products with the pairs of the given codes; the shown product adds its
+// own 서방형 분할주의 tag. Empty without a DUR file or with neither tags nor pairs.
+std::string durPanelOf(const SafetyFacts& f, const std::vector<std::string>& seqs, const Product* shown,
+                       const std::vector<std::string>& codes, std::optional<double> ageMonths);
+
+}  // namespace tivra
