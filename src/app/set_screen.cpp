@@ -16,8 +16,6 @@
 #include "lib/cite/cite.h"
 #include "lib/rules/rules.h"
 #include "lib/rx/build.h"
-#include "lib/rx/caregiver.h"
-#include "lib/rx/emr.h"
 #include "lib/rx/line.h"
 #include "lib/set/setcombo.h"
 #include "lib/set/setflag.h"
@@ -468,25 +466,21 @@ SetScreenOut renderSet(const ScreenCtx& c, const Set& set, const SetScreenIn& in
     about.body += "</ul>";
   }
   secs.push_back(about);
-  ui::Section red = ui::section("red", "의뢰", "이럴 땐 의뢰 · 재평가");
-  red.n = set.red_flags.size();
-  red.empty = set.red_flags.empty();
-  red.danger = !red.empty;
-  if (!red.empty) {
-    red.body = "<ul class=\"danger\">";
-    for (auto& r : set.red_flags) red.body += "<li>" + esc(strip(r)) + "</li>";
-    red.body += "</ul>";
-  }
-  secs.push_back(red);
-  ui::Section fu = ui::section("fu", "경과", "경과 · 재방문");
-  fu.n = set.followup.size();
-  fu.empty = set.followup.empty();
-  if (!fu.empty) {
-    fu.body = "<ul>";
-    for (auto& r : set.followup) fu.body += "<li>" + esc(strip(r)) + "</li>";
-    fu.body += "</ul>";
-  }
-  secs.push_back(fu);
+  // A section of plain lines (their source names folded out), counted on its right.
+  auto lineSection = [&](const char* id, const char* toc, const char* title, const Texts& texts, bool danger) {
+    ui::Section sec = ui::section(id, toc, title);
+    sec.n = texts.size();
+    sec.empty = texts.empty();
+    sec.danger = danger && !sec.empty;
+    if (!sec.empty) {
+      sec.body = danger ? "<ul class=\"danger\">" : "<ul>";
+      for (auto& t : texts) sec.body += "<li>" + esc(strip(t)) + "</li>";
+      sec.body += "</ul>";
+    }
+    secs.push_back(sec);
+  };
+  lineSection("red", "의뢰", "이럴 땐 의뢰 · 재평가", set.red_flags, true);
+  lineSection("fu", "경과", "경과 · 재방문", set.followup, false);
   ui::Section preg = ui::section("preg", "임부", "임신 · 수유");
   std::vector<std::string> pregLines;
   auto pregWord = [](const std::string& t) { return has(t, "임신") || has(t, "임부") || has(t, "수유") || has(t, "모유"); };
@@ -518,8 +512,7 @@ SetScreenOut renderSet(const ScreenCtx& c, const Set& set, const SetScreenIn& in
     // A drug shown only at an assumed age is never copied silently.
     for (auto& nm : out.ageChecked) copy += "\n빠짐: " + nm + " (" + kAgeCheckReason + ")";
     out.copyText = copy;
-    out.emrText = emrText(result);
-    out.careText = caregiverText(result, c.data.drugs);
+    out.textRx = result;
   }
   out.answer = a.answer;
   out.message = lines ? std::string() : ui::textOf(block);

@@ -47,7 +47,8 @@ std::string App::drawSet(const Set& set) {
   ageChecked_ = out.ageChecked;
   lastRxKey_ = "set:" + set.id;
   lastRx_ = std::move(out.rx);
-  lastCopy_ = CopyAnswer{std::move(out.copyText), std::move(out.emrText), std::move(out.careText)};
+  lastCopy_ = std::move(out.copyText);
+  lastTextRx_ = std::move(out.textRx);
   lastAnswer_ = std::move(out.answer);
   lastMessage_ = std::move(out.message);
   heroSteps_.clear();
