@@ -51,6 +51,7 @@ void App::onClick(const P::Event& e) {
   }
   if (v2view_ && v2view_->onClick(e)) return;
   if (tools_ && tools_->onClick(e)) return;
+  if (onCardClick(e)) return;
   if (const P::Node* n = e.closest("close")) {
     bool self = &e.path.front() == n || n->hasClass("icon-btn");
     bool outside = true;
@@ -293,6 +294,7 @@ void App::onChange(const P::Event& e) {
   if (!t) return;
   if (onPatientChange(e)) return;
   if (onSettingsChange(e)) return;
+  if (onCardChange(e)) return;
   if (t->attr("clipsearch")) {
     prefs_.clipSearch = e.checked;
     savePrefs(env_.storage, prefs_);
@@ -320,6 +322,7 @@ void App::onInput(const P::Event& e) {
   if (onVitalInput(e)) return;  // patient boxes apply after a pause in typing
   if (tools_ && tools_->onInput(e)) return;
   if (onPickerInput(e)) return;
+  if (onCardInput(e)) return;    // calculator boxes rewrite their result boxes only
   const P::Node* t = e.target();
   if (!t || t->id != "q") return;
   std::string v = e.value.value_or("");

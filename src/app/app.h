@@ -12,7 +12,9 @@
 
 #include "lib/env/env.h"
 #include "account/session.h"
+#include "app/card/card_ctx.h"
 #include "app/effect_net.h"
+#include "app/infusion.h"
 #include "app/constants.h"
 #include "app/dict_job.h"
 #include "app/protocol.h"
@@ -170,6 +172,13 @@ class App {
   std::optional<CopyAnswer> shownCopy() const;
   // The prescription whose answer is on screen.
   const std::optional<RxResult>& shownRx() const { return lastRx_; }
+  // The emergency card last drawn (its answer, weight rows and panel), none before the first.
+  const CardOut* shownCard() const { return lastCard_.get(); }
+  // The pump calculator's state of a drug, once its panel was drawn.
+  const InfState* infusionState(const std::string& drugId) const {
+    auto it = inf_.find(drugId);
+    return it == inf_.end() ? nullptr : &it->second;
+  }
 
   // The backend settings of the build, handed over before the first use of the backend.
   void setServer(ServerConfig config);
@@ -291,6 +300,17 @@ class App {
   ScreenCtx screenCtx() const;
   std::string drawDrug(const Drug& drug);
   std::optional<CopyAnswer> answerOf(const View& v) const;
+  // The emergency card screen and the pump calculator of the drug screen: their inputs rewrite only
+  // their result boxes.
+  void installCards();
+  CardCtx cardCtx(const ScreenCtx& sc) const;
+  std::string drawCard(const Card& card);
+  const Product* infProduct(const Drug& drug) const;
+  std::string infusionHtml(const Drug& drug);
+  void fillInfusion(const Drug& drug);
+  bool onCardClick(const protocol::Event& e);
+  bool onCardInput(const protocol::Event& e);
+  bool onCardChange(const protocol::Event& e);
   void copyAnswer(const std::string& which);
   std::string sideListHtml();
   const std::string& browseHtml() const;
@@ -464,6 +484,9 @@ class App {
   bool docToc_ = false;  // the open document has a table of contents
   std::string lastMessage_;
   std::vector<CalcStep> heroSteps_;
+  std::shared_ptr<CardOut> lastCard_;
+  std::map<std::string, InfState> inf_;                      // pump calculator state per drug id
+  std::pair<std::optional<double>, std::optional<double>> kcl_;  // potassium check: mEq/L, mL/h
 
   std::string channel_ = "web";        // install channel, "web" until the host answers
   std::optional<std::string> hotkey_;  // the desktop hot key's id, once the host told it

@@ -703,13 +703,17 @@ std::string longText(size_t n, bool words) {
 
 TEST(AppTyping, LongWordsAndLinesAnswerAndTheNextKeystrokeSearches) {
   AppDriver d;
+  std::string side;
   for (const std::string& text : {longText(4000, false), longText(10000, true)}) {
     auto t0 = std::chrono::steady_clock::now();
-    d.type(text);
+    Seen typed = d.type(text);
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_LT(s, 2.0);  // every part of a 4,000-character word took a minute and gigabytes
+    // The list as shown after the next keystroke (a region equal to the one on the page is not sent again).
+    std::string shown = typed.region("side").value_or(side);
     Seen next = d.type("케타민");
-    EXPECT_TRUE(has(next.region("side"), kRow));
+    side = next.region("side").value_or(shown);
+    EXPECT_TRUE(has(side, kRow));
     EXPECT_EQ(d.app.state().hits.front().id, "inj_ketamine");
   }
 }

@@ -48,11 +48,17 @@ std::string clipClause(const OptText& text, size_t max) {
   }
   std::vector<U> kept;
   for (; i + 1 < parts.size(); i += 2) {
-    U c = parts[i + 1];
-    if (parts[i] == u" (" && c.find(u')') != U::npos) c = leadSigns.replace(std::u16string_view(c.substr(c.find(u')') + 1)), u"");
-    c = trim(closing.replace(std::u16string_view(c), u""));
-    if (c.empty() || !safety.test(std::u16string_view(c)) || c.size() > SAFETY_CLAUSE_MAX || has(head, c)) continue;
-    kept.push_back(unclosed.replace(std::u16string_view(c), u""));
+    // A bracketed clause is read inside its brackets and after them: a cap stays wherever it is written.
+    std::vector<U> clauses{parts[i + 1]};
+    if (parts[i] == u" (" && parts[i + 1].find(u')') != U::npos) {
+      const U& c = parts[i + 1];
+      clauses = {c.substr(0, c.find(u')')), leadSigns.replace(std::u16string_view(c.substr(c.find(u')') + 1)), u"")};
+    }
+    for (U c : clauses) {
+      c = trim(closing.replace(std::u16string_view(c), u""));
+      if (c.empty() || !safety.test(std::u16string_view(c)) || c.size() > SAFETY_CLAUSE_MAX || has(head, c)) continue;
+      kept.push_back(unclosed.replace(std::u16string_view(c), u""));
+    }
   }
   U tail;
   for (const U& k : kept) tail += (tail.empty() ? u"" : u" · ") + k;

@@ -314,9 +314,11 @@ TEST(CardClip, Table) {
       {"아미오다론 300 mg IV 급속 주사 후 반응 없으면 150 mg 추가 · 최대 2.2 g/일", HERO_MAX,
        "아미오다론 300 mg IV 급속 주사 후 반응 · 최대 2.2 g/일 …"},
       {"에피네프린 0.01 mg/kg IV/IO 3–5분마다 반복, 기관내 투여는 0.1 mg/kg (최대 2.5 mg) 로 희석", HERO_MAX,
-       "에피네프린 0.01 mg/kg IV/IO 3–5분마다 반복 …"},
+       "에피네프린 0.01 mg/kg IV/IO · 최대 2.5 mg …"},  // a cap is kept wherever it is written
       {"로라제팜 0.1 mg/kg 정주 (최대 4 mg) 후 반응 없으면 5분 뒤 한 번 더 주고 기도 확인", HERO_MAX,
-       "로라제팜 0.1 mg/kg 정주 …"},  // only the text after ")" is read as a safety clause
+       "로라제팜 0.1 mg/kg 정주 · 최대 4 mg …"},  // the cap inside the brackets is kept
+      {"니카르디핀 5 mg/h IV 지속, 5~15분마다 2.5 mg/h 증량 (최대 15 mg/h)", HERO_MAX,
+       "니카르디핀 5 mg/h IV 지속, 5~15분마다 · 최대 15 mg/h …"},
       {"케타민 1~2 mg/kg IV, 천천히 1분에 걸쳐 주사하고 호흡 관찰, 최대 4.5 mg/kg", HERO_MAX,
        "케타민 1~2 mg/kg IV, 천천히 1분에 · 최대 4.5 mg/kg …"},  // a short cap clause is kept
       {"아주 긴 설명 문장이 여기에 길게 있고 그 다음 용량은 정확히 150 mg 입니다 그리고", HERO_MAX,

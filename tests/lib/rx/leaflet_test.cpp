@@ -151,10 +151,28 @@ TEST(RxInfusionOrder, Text) {
   o.unit = "mcg/min";
   o.drugVolumeCounted = false;
   o.dose = 2.0 / 3;
-  EXPECT_EQ(infusionOrderText(o).txt, "노르에피네프린주 2개(8 mg) + 희석액 242 mL = 32 mcg/mL · 0.67 mcg/min = 13.1 mL/h");
+  o.diluentMl = 250;
+  o.drugMl = 8;
+  // Without the drug's volume the bag is made up to the stated total, so its concentration is true.
+  EXPECT_EQ(infusionOrderText(o).txt,
+            "노르에피네프린주 2개(8 mg) + 희석액으로 총 250 mL (희석액 242 mL) = 32 mcg/mL · 0.67 mcg/min = 13.1 mL/h");
   o.calc = CalcResult{};
   o.calc.missing = {"체중", "용량", "농도"};
   auto m = infusionOrderText(o);
-  EXPECT_EQ(m.txt, "노르에피네프린주 2개(8 mg) + 희석액 242 mL = 32 mcg/mL");
+  EXPECT_EQ(m.txt, "노르에피네프린주 2개(8 mg) + 희석액으로 총 250 mL (희석액 242 mL) = 32 mcg/mL");
   EXPECT_EQ(m.missing, (std::vector<string>{"체중", "용량"}));
+  o.drugMl.reset();  // a powder: the volume it adds is not known
+  EXPECT_EQ(infusionOrderText(o).txt, "노르에피네프린주 2개(8 mg) + 희석액으로 총 250 mL = 32 mcg/mL");
+}
+
+TEST(RxInfusionOrder, MixtureWords) {
+  EXPECT_EQ(mixtureWords(50, true, 20), "+ 희석액 50 mL");
+  EXPECT_EQ(mixtureWords(50, false, 20), "+ 희석액으로 총 50 mL (희석액 30 mL)");
+  EXPECT_EQ(mixtureWords(250, false, 4, "5% 포도당"), "+ 5% 포도당으로 총 250 mL (5% 포도당 246 mL)");
+  EXPECT_EQ(mixtureWords(100, false, std::nullopt, "N/S"), "+ N/S로 총 100 mL");
+  EXPECT_EQ(mixtureWords(100, false, std::nullopt, "생리식염수"), "+ 생리식염수로 총 100 mL");
+  EXPECT_EQ(mixtureWords(100, false, std::nullopt, "증류수"), "+ 증류수로 총 100 mL");
+  EXPECT_EQ(mixtureWords(100, false, std::nullopt, "식염수 용액"), "+ 식염수 용액으로 총 100 mL");
+  // No diluent left to add (the drug fills the total): no bracket.
+  EXPECT_EQ(mixtureWords(5, false, 5), "+ 희석액으로 총 5 mL");
 }

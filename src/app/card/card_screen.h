@@ -1,0 +1,77 @@
+// The emergency card screen: the answer block, the weight-dose table, the calculator panels, the
+// child view of adult lines, the steps and the "더 보기" sections of one card for the patient.
+#pragma once
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "app/card/card_ctx.h"
+
+namespace tivra {
+
+CardOut renderCard(const CardCtx& c, const Card& card);
+
+// ---- pieces shared by the screen's modules ----
+
+// The patient counts as a child on an adult card: the child view is on.
+struct KidView {
+  bool on = false;
+  const CardCtx* c = nullptr;
+  const Card* card = nullptr;
+  // The line for the child (swapped for a child line, else masked); `link` adds the one-sheet link.
+  std::string line(const std::string& text, bool link) const;
+  // The line as drawn: through the child view when on and the line holds an adult fixed amount,
+  // else escaped as it is.
+  std::string show(const std::string& text, bool link) const;
+};
+KidView kidView(const CardCtx& c, const Card& card);
+// The child line of a weight row at w, or none.
+std::optional<std::string> kidRowText(const CardCtx& c, const WeightDose& row, double w, const Card& card);
+
+// The product of a row's drug (the one chosen on screen, else one with the preferred concentration,
+// else the first with a concentration), and the concentration decided for millilitres (none while a
+// drug with several concentrations has not been chosen).
+const Product* cardProduct(const CardCtx& c, const Drug& drug, std::optional<double> preferred);
+std::optional<double> cardDecidedConc(const CardCtx& c, const Drug& drug, const Product* product,
+                                      std::optional<double> preferred);
+// The first concentration written on one of the card's rows of each drug.
+std::map<std::string, double> preferredConcs(const Card& card);
+// The row with the decided concentration of its product (kept as written without a drug record).
+WeightDose rowWithConc(const CardCtx& c, const WeightDose& row, const std::map<std::string, double>& prefs);
+
+// Range text "<a>" or "<a>~<b>".
+std::string rangeText(Pair p);
+// "<per-kg range> <unit>/kg" with "/kg" before a rate tail.
+std::string perKgText(const WeightDose& row);
+
+// The weight-dose table row (also for the paediatric sheets).
+std::string weightRow(const CardCtx& c, const Card& card, const WeightDose& row, const std::vector<double>& cols,
+                      std::optional<double> w, std::optional<double> preferred, CardRowOut* out);
+
+// The answer block (Part of the screen) and how many primary lines it used.
+struct CardAnswerOut {
+  std::string html;
+  int skip = 0;
+  std::optional<ui::Answer> answer;
+  std::string text;
+  std::vector<CalcStep> heroSteps;
+};
+CardAnswerOut cardAnswer(const CardCtx& c, const Card& card, const std::map<std::string, double>& concs);
+Exclusion heroExclude(const CardCtx& c, const std::string& kind, const std::string& id);
+std::string cardCondNote(const CardCtx& c, const Card& card);
+
+// The calculator panels and the potassium and burn result boxes.
+std::string fluidPanel(const CardCtx& c);
+std::string burnPanel(const CardCtx& c);
+std::string ventPanel(const CardCtx& c);
+std::string pbwLine(const CardCtx& c, const Card& card);
+// The potassium check's starting values: 20 mEq/L and the lower hourly maintenance rate of the
+// variant in use, rounded (100 when that is 0); none without a weight.
+inline constexpr double KCL_DEFAULT_CONC = 20;
+std::optional<double> kclDefaultRate(const CardCtx& c);
+// The potassium check line; a blank box (none) asks for its value.
+std::string kclOut(std::optional<double> conc, std::optional<double> rate);
+std::string burnOut(const CardCtx& c);
+
+}  // namespace tivra
