@@ -139,6 +139,9 @@ void App::fillInfusion(const Drug& drug) {
 bool App::onCardInput(const P::Event& e) {
   const P::Node* t = e.target();
   if (!t) return false;
+  // A check box reports its state with its change event (its input event carries none).
+  bool box = (t->attr("inf") && *t->attr("inf") == "incl") || t->attr("burnElec");
+  if (box && e.type == "input") return true;
   if (const std::string* which = t->attr("inf")) {
     const P::Node* panel = e.closest("infDrug");
     if (!panel) return true;

@@ -106,3 +106,20 @@ export async function launch() {
     },
   };
 }
+
+// The page at a window size with the clipboard allowed, once the result list exists.
+export async function openApp(browser, server, size) {
+  await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
+  const page = await browser.page();
+  await page.setViewportSize({ width: size.w, height: size.h });
+  await page.goto(`${server.url}/index.html`);
+  await page.waitForSelector('#app #side .nav-item', { state: 'attached' });
+  return page;
+}
+
+// The search box's whole text replaced by the query, as one insertion.
+export async function typeQuery(page, text) {
+  await page.focus('#q');
+  await page.keyboard.press('Control+A');
+  await page.keyboard.insertText(text);
+}

@@ -26,14 +26,6 @@ using ui::esc;
 namespace {
 
 bool has(std::string_view s, std::string_view x) { return s.find(x) != std::string_view::npos; }
-std::string t3(double x) { return jsPlainString(jsRound(x * 1000) / 1000); }
-
-const Drug* drugOf(const CardCtx& c, const OptText& id) {
-  if (!id) return nullptr;
-  for (const Drug& d : c.sc.data.drugs)
-    if (d.id == *id) return &d;
-  return nullptr;
-}
 
 std::string askBox(const CardCtx& c, const std::string& text) { return ui::askWeightHtml(text, c.sc.askWeight); }
 
@@ -218,7 +210,7 @@ Built baseAnswer(const CardCtx& c, const Card& card, const std::map<std::string,
   auto skipMention = [&] {
     if (mention && mention->lineIdx == b.skip) b.skip = mention->lineIdx + 1;
   };
-  const Drug* drug = row ? drugOf(c, row->drug) : nullptr;
+  const Drug* drug = row ? cardDrug(c, row->drug) : nullptr;
   std::optional<double> pref;
   if (drug)
     if (auto it = concs.find(drug->id); it != concs.end()) pref = it->second;
@@ -230,7 +222,7 @@ Built baseAnswer(const CardCtx& c, const Card& card, const std::map<std::string,
       n = "<b>" + esc(pn) + "</b> · ";
     }
     n += esc(r.label);
-    if (r.route) n += " · " + esc(*r.route);
+    if (r.route && !has(r.label, *r.route)) n += " · " + esc(*r.route);  // not twice when the label says it
     if (leadShown) n += " · " + std::to_string(mention->lineIdx + 1) + "단계";
     return n;
   };
@@ -339,7 +331,7 @@ Built baseAnswer(const CardCtx& c, const Card& card, const std::map<std::string,
     if (daily) how.push_back(splitFreqText(*daily));
     std::string rest = dailyNoteRest(row->note.value_or(""));
     if (!rest.empty()) how.push_back(rest);
-    if (row->max) how.push_back("1일 최대 " + t3(*row->max) + " " + unitPerDose(row->unit));
+    if (row->max) how.push_back("1일 최대 " + cardNum(*row->max) + " " + unitPerDose(row->unit));
   } else {
     std::string note = doseNote(row->note);
     size_t at = 0;
@@ -352,10 +344,10 @@ Built baseAnswer(const CardCtx& c, const Card& card, const std::map<std::string,
       if (sep == std::string::npos) break;
       at = sep + 4;
     }
-    if (row->max) how.push_back("최대 " + t3(*row->max) + " " + row->unit);
+    if (row->max) how.push_back("최대 " + cardNum(*row->max) + " " + row->unit);
   }
   for (size_t i = 0; i < how.size(); ++i) b.a.how += (i ? " · " : "") + esc(how[i]);
-  std::string sub = t3(*w) + " kg" + (c.pt.weightEstimated ? " 추정" : "") + " · ";
+  std::string sub = cardNum(*w) + " kg" + (c.pt.weightEstimated ? " 추정" : "") + " · ";
   if (isDailyRow(*row)) {
     sub += perKgText(*row);
     if (daily && *daily > 1) sub += " ÷ " + std::to_string(*daily) + " · 1일 " + rangeText(res.amount) + " " + unitPerDose(row->unit);
@@ -366,18 +358,18 @@ Built baseAnswer(const CardCtx& c, const Card& card, const std::map<std::string,
   if (res.capped) sub += " · 상한 적용";
   b.a.sub = esc(sub);
   b.a.warn = warn;
-  if (c.pt.weightEstimated) b.a.note = esc("나이로 추정한 체중 " + t3(*w) + " kg — 실측 체중을 넣으세요");
+  if (c.pt.weightEstimated) b.a.note = esc("나이로 추정한 체중 " + cardNum(*w) + " kg — 실측 체중을 넣으세요");
   // Infusion rows in mcg/min under the block.
   std::vector<std::string> inf;
   for (const WeightDose& o : card.weight_doses) {
     if (&o == row || !o.infusion || o.unit != "mcg/min") continue;
     if (kid.on ? has(o.label, "성인") : isChildRow(o)) continue;
     WeightRowResult ro = computeWeightDose(o, *w);
-    std::string t = o.label + " " + perKgText(o) + " × " + t3(*w) + " kg = " + rangeText(ro.amount) + " mcg/min";
+    std::string t = o.label + " " + perKgText(o) + " × " + cardNum(*w) + " kg = " + rangeText(ro.amount) + " mcg/min";
     if (o.drug == std::optional<std::string>("inj_nicardipine"))
       t += " (= " + rangeText({mcgMinToMgH(ro.amount.first), mcgMinToMgH(ro.amount.second)}) + " mg/h)";
     if (ro.mlPerHour) t += " → " + rangeText(*ro.mlPerHour) + " mL/h";
-    std::string right = t3(o.infusion->drug_mg.value_or(0)) + " mg → 총 " + t3(o.infusion->diluent_ml.value_or(0)) + " mL";
+    std::string right = cardNum(o.infusion->drug_mg.value_or(0)) + " mg → 총 " + cardNum(o.infusion->diluent_ml.value_or(0)) + " mL";
     inf.push_back(ui::rowText(esc(t), esc(right)));
   }
   if (!inf.empty()) b.after = ui::rowsHtml("지속주입", inf, c.sc.openSecs);
@@ -409,7 +401,7 @@ CardAnswerOut cardAnswer(const CardCtx& c, const Card& card, const std::map<std:
         bool child = isChildPt(c.pt.ageMonths, c.pt.weightKg);
         for (const WeightDose& r : card.weight_doses) {
           if (has(r.label, "상한")) continue;
-          const Drug* d = drugOf(c, r.drug);
+          const Drug* d = cardDrug(c, r.drug);
           if (!has(r.label, ch->name) && !(d && d->name_ko.rfind(ch->name, 0) == 0)) continue;
           if (isChildRow(r) == child) {
             pick = &r;
@@ -420,7 +412,7 @@ CardAnswerOut cardAnswer(const CardCtx& c, const Card& card, const std::map<std:
         if (pick) {
           WeightRowResult res = computeWeightDose(*pick, *c.pt.weightKg);
           if (!res.outOfBand.value_or(false) && !res.blocked)
-            computed = " <b>" + esc(t3(*c.pt.weightKg) + " kg → " + rangeText(res.amount) + " " + res.unit) + "</b>";
+            computed = " <b>" + esc(cardNum(*c.pt.weightKg) + " kg → " + rangeText(res.amount) + " " + res.unit) + "</b>";
         }
       }
       chip = "<b>" + esc(ch->name) + "</b>" + computed + " · " + kid.show(ch->line, false);

@@ -24,14 +24,6 @@ using ui::esc;
 namespace {
 
 bool has(std::string_view s, std::string_view x) { return s.find(x) != std::string_view::npos; }
-std::string t3(double x) { return jsPlainString(jsRound(x * 1000) / 1000); }
-
-const Drug* drugOf(const CardCtx& c, const OptText& id) {
-  if (!id) return nullptr;
-  for (const Drug& d : c.sc.data.drugs)
-    if (d.id == *id) return &d;
-  return nullptr;
-}
 
 std::vector<Container> containersOf(const Product& p) {
   std::vector<Container> out;
@@ -64,7 +56,16 @@ std::optional<PrepLine> v2LineOf(const CardCtx& c, const Card& card, const Weigh
 
 }  // namespace
 
-std::string rangeText(Pair p) { return p.first == p.second ? t3(p.first) : t3(p.first) + "~" + t3(p.second); }
+std::string cardNum(double x) { return jsPlainString(jsRound(x * 1000) / 1000); }
+
+const Drug* cardDrug(const CardCtx& c, const OptText& id) {
+  if (!id) return nullptr;
+  for (const Drug& d : c.sc.data.drugs)
+    if (d.id == *id) return &d;
+  return nullptr;
+}
+
+std::string rangeText(Pair p) { return p.first == p.second ? cardNum(p.first) : cardNum(p.first) + "~" + cardNum(p.second); }
 
 std::string perKgText(const WeightDose& row) {
   std::string u = row.unit;
@@ -110,7 +111,7 @@ std::optional<double> cardDecidedConc(const CardCtx& c, const Drug& drug, const 
 
 WeightDose rowWithConc(const CardCtx& c, const WeightDose& row, const std::map<std::string, double>& prefs) {
   WeightDose r = row;
-  const Drug* d = drugOf(c, row.drug);
+  const Drug* d = cardDrug(c, row.drug);
   if (!d) return r;
   std::optional<double> pref;
   if (auto it = prefs.find(d->id); it != prefs.end()) pref = it->second;
@@ -124,24 +125,24 @@ WeightDose rowWithConc(const CardCtx& c, const WeightDose& row, const std::map<s
 
 std::optional<std::string> kidRowText(const CardCtx& c, const WeightDose& row, double w, const Card& card) {
   if (auto line = v2LineOf(c, card, row, w, true)) {
-    std::string rule = line->rule.perKg ? t3(*line->rule.perKg) + " " + line->doseUnit + "/kg × " + t3(w) + " kg"
-                                        : t3(w) + " kg";
+    std::string rule = line->rule.perKg ? cardNum(*line->rule.perKg) + " " + line->doseUnit + "/kg × " + cardNum(w) + " kg"
+                                        : cardNum(w) + " kg";
     std::string t = row.label + ": " + rule + " = " + prepPlain(*line, epiKindOfRow(row));
-    if (line->max) t += " · 최대 " + t3(*line->max) + " " + line->doseUnit;
+    if (line->max) t += " · 최대 " + cardNum(*line->max) + " " + line->doseUnit;
     return t;
   }
   if (isFixedRow(row) && !isChildRow(row)) return std::nullopt;  // an adult fixed amount
   WeightDose r = rowWithConc(c, row, preferredConcs(card));
   WeightRowResult res = computeWeightDose(r, w);
   if (res.blocked || res.outOfBand.value_or(false)) return std::nullopt;
-  std::string basis = row.bands.empty() ? perKgText(row) + " × " + t3(w) + " kg" : t3(w) + " kg 구간";
+  std::string basis = row.bands.empty() ? perKgText(row) + " × " + cardNum(w) + " kg" : cardNum(w) + " kg 구간";
   std::string amount;
   if (auto kind = epiKindOfRow(row); kind && res.amount.second > 0) amount = epiView(*kind, res.amount).plain;
   else amount = rangeText(res.amount) + " " + res.unit;
   std::string t = row.label + ": " + basis + " = " + amount;
   if (res.ml) t += " (" + rangeText(*res.ml) + " mL)";
   if (res.capped) t += " · 상한 적용";
-  if (row.max) t += " · 최대 " + t3(*row.max) + " " + row.unit;
+  if (row.max) t += " · 최대 " + cardNum(*row.max) + " " + row.unit;
   std::string note = doseNote(row.note);
   if (!note.empty()) t += " · " + note;
   return t;
@@ -163,7 +164,7 @@ std::string KidView::line(const std::string& text, bool link) const {
     ctx.ageMonths = c->pt.ageMonths;
     ctx.rowText = [this](const WeightDose& r) { return kidRowText(*c, r, *c->pt.weightKg, *card); };
     if (auto s = childSwap(text, *card, c->sc.data.drugs, ctx))
-      return "<span class=\"tag kid\">소아 " + t3(*c->pt.weightKg) + " kg</span> " + esc(s->text);
+      return "<span class=\"tag kid\">소아 " + cardNum(*c->pt.weightKg) + " kg</span> " + esc(s->text);
   }
   std::string h = ui::maskedLineHtml(text);
   if (link && c->pedsLoaded) h += " <button type=\"button\" class=\"link\" data-open=\"tool:peds\">소아 응급 한 장 ›</button>";
@@ -207,9 +208,9 @@ std::string weightRow(const CardCtx& c, const Card& card, const WeightDose& row,
         if (l->hidden) {
           cell = esc(hiddenText(*l));
           if (*l->hidden == "needProduct") {
-            const Drug* d = drugOf(c, row.drug);
+            const Drug* d = cardDrug(c, row.drug);
             cell += " <button type=\"button\" class=\"link\" data-v2-goto=\"" +
-                    esc((d ? d->name_ko : row.label) + " " + t3(k) + "kg") +
+                    esc((d ? d->name_ko : row.label) + " " + cardNum(k) + "kg") +
                     "\" title=\"상황 시트에서 농도를 고르면 여기에도 같이 쓰입니다 (이 기기에 기억)\">농도 고르기 ›</button>";
           }
         } else {
@@ -218,12 +219,12 @@ std::string weightRow(const CardCtx& c, const Card& card, const WeightDose& row,
         if (l->hasFlag("max")) cell += " <span class=\"tag\">상한</span>";
       }
       if (out) out->cells.push_back({k, ui::textOf(cell)});
-      cells += "<td data-col=\"" + esc(t3(k)) + " kg\"" + (entered ? " class=\"hl\"" : "") + ">" + cell + "</td>";
+      cells += "<td data-col=\"" + esc(cardNum(k)) + " kg\"" + (entered ? " class=\"hl\"" : "") + ">" + cell + "</td>";
     }
     return "<tr><td>" + first + "</td><td>" + basis + "</td>" + cells + "</tr>";
   }
 
-  const Drug* drug = drugOf(c, row.drug);
+  const Drug* drug = cardDrug(c, row.drug);
   const Product* product = drug ? cardProduct(c, *drug, preferred) : nullptr;
   std::optional<double> unitConc = drug ? concForUnit(row.unit, product, drug->id) : std::nullopt;
   std::map<std::string, double> prefs;
@@ -236,21 +237,21 @@ std::string weightRow(const CardCtx& c, const Card& card, const WeightDose& row,
   if (!note.empty()) first += "<br><small>" + esc(note) + "</small>";
   if (row.infusion && row.infusion->drug_mg && row.infusion->diluent_ml) {
     double mg = *row.infusion->drug_mg, dil = *row.infusion->diluent_ml;
-    std::string h = "희석 " + t3(mg) + " mg";
+    std::string h = "희석 " + cardNum(mg) + " mg";
     std::optional<double> drugMl;
     if (product && product->mg_per_ml && *product->mg_per_ml > 0) {
       for (const Container& ct : containersOf(*product)) {
         double n = mg / (ct.ml * *product->mg_per_ml);
         if (n >= 1 && std::abs(n - jsRound(n)) <= 0.01) {
-          h += " (" + (product->display ? *product->display : product->name) + " " + t3(jsRound(n)) + ct.unit + " " +
-               t3(jsRound(n) * ct.ml) + " mL)";
+          h += " (" + (product->display ? *product->display : product->name) + " " + cardNum(jsRound(n)) + ct.unit + " " +
+               cardNum(jsRound(n) * ct.ml) + " mL)";
           break;
         }
       }
       drugMl = mg / *product->mg_per_ml;
     }
     std::string diluent = row.infusion->diluent.empty() ? "희석액" : row.infusion->diluent;
-    h += " " + mixtureWords(dil, false, drugMl, diluent) + " = " + t3(infusionConcMcgPerMl(mg, dil)) + " mcg/mL";
+    h += " " + mixtureWords(dil, false, drugMl, diluent) + " = " + cardNum(infusionConcMcgPerMl(mg, dil)) + " mcg/mL";
     first += "<br><small>" + esc(h) + "</small>";
     if (drug)
       first += " <button type=\"button\" class=\"link\" data-open=\"drug:" + esc(drug->id) +
@@ -261,15 +262,15 @@ std::string weightRow(const CardCtx& c, const Card& card, const WeightDose& row,
     std::vector<std::string> parts;
     for (const WeightBand& b : row.bands) {
       std::string range;
-      if (b.min_kg) range = t3(*b.min_kg) + " kg 초과";
-      if (b.max_kg) range += (range.empty() ? "~" + t3(*b.max_kg) + " kg 이하" : "~" + t3(*b.max_kg) + " kg");
+      if (b.min_kg) range = cardNum(*b.min_kg) + " kg 초과";
+      if (b.max_kg) range += (range.empty() ? "~" + cardNum(*b.max_kg) + " kg 이하" : "~" + cardNum(*b.max_kg) + " kg");
       std::string dose = b.dose.present() ? rangeText({*b.dose.lo, *b.dose.hi}) + " " + row.unit : "";
       parts.push_back(range.empty() ? dose : range + " " + dose);
     }
     for (size_t i = 0; i < parts.size(); ++i) basis += (i ? " · " : "") + esc(parts[i]);
   } else {
     basis = esc(perKgText(row));
-    if (row.max) basis += "<br>최대 " + esc(t3(*row.max) + " " + row.unit);
+    if (row.max) basis += "<br>최대 " + esc(cardNum(*row.max) + " " + row.unit);
   }
 
   auto daily = dailyRowSplit(row);
@@ -299,7 +300,7 @@ std::string weightRow(const CardCtx& c, const Card& card, const WeightDose& row,
         double upper = res.amount.second / *unitConc;
         std::vector<Container> cs = containersOf(*product);
         if (auto need = containerFor(upper, cs))
-          parts.push_back(std::to_string(need->n) + need->unit + (cs.size() > 1 ? " (" + t3(need->ml) + " mL)" : ""));
+          parts.push_back(std::to_string(need->n) + need->unit + (cs.size() > 1 ? " (" + cardNum(need->ml) + " mL)" : ""));
       }
       if (res.capped) parts.push_back("상한");
       for (size_t i = 0; i < parts.size(); ++i)
@@ -307,7 +308,7 @@ std::string weightRow(const CardCtx& c, const Card& card, const WeightDose& row,
     }
     if (out) out->cells.push_back({k, ui::textOf(cell)});
     bool standard = k == 50 || k == 70;
-    cells += "<td data-col=\"" + esc((entered && !standard ? "입력 " : "") + t3(k)) + " kg\"" +
+    cells += "<td data-col=\"" + esc((entered && !standard ? "입력 " : "") + cardNum(k)) + " kg\"" +
              (entered ? " class=\"hl\"" : "") + ">" + cell + "</td>";
   }
   return "<tr><td>" + first + "</td><td>" + basis + "</td>" + cells + "</tr>";

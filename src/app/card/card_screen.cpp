@@ -21,7 +21,6 @@ using ui::esc;
 namespace {
 
 bool has(std::string_view s, std::string_view x) { return s.find(x) != std::string_view::npos; }
-std::string t3(double x) { return jsPlainString(jsRound(x * 1000) / 1000); }
 
 const std::vector<std::string>& stepCards() {
   static const std::vector<std::string> ids = {"cardiac_arrest", "tachy_unstable", "tachy_svt", "tachy_wide",
@@ -51,7 +50,7 @@ std::string kidNoteLine(const CardCtx& c, const Card& card, const KidView& kid) 
   for (const auto* list : {&card.primary, &card.alternatives, &card.cautions})
     for (const std::string& l : *list) any = any || hasAdultFixed(l);
   if (!any) return {};
-  std::string w = c.pt.weightKg ? " " + t3(*c.pt.weightKg) + " kg" : "";
+  std::string w = c.pt.weightKg ? " " + cardNum(*c.pt.weightKg) + " kg" : "";
   return "<p class=\"notice\">" + esc("소아" + w + " — 성인 고정 용량은 가리고, 소아 줄이 있으면 체중으로 계산해 보입니다") + "</p>";
 }
 
@@ -188,7 +187,7 @@ CardOut renderCard(const CardCtx& c, const Card& card) {
       std::string cells;
       for (double k : cols) {
         ro.cells.push_back({k, "(성인 숫자 가림)"});
-        cells += "<td data-col=\"" + esc(t3(k)) + " kg\"><span class=\"kid-mask\" title=\"성인 고정 용량 — 소아는 체중으로 계산\">(성인 숫자 가림)</span></td>";
+        cells += "<td data-col=\"" + esc(cardNum(k)) + " kg\"><span class=\"kid-mask\" title=\"성인 고정 용량 — 소아는 체중으로 계산\">(성인 숫자 가림)</span></td>";
       }
       rows += "<tr><td><b>" + esc(r.label) + "</b></td><td>고정 용량</td>" + cells + "</tr>";
     } else {
@@ -213,7 +212,7 @@ CardOut renderCard(const CardCtx& c, const Card& card) {
     table = "<section class=\"wt-table\"><h3>체중별 용량 <small class=\"muted\">" + esc(note) + "</small></h3>" +
             ui::vitalInHtml(v, false) + chips + "<div class=\"tbl-wrap\"><table class=\"dose-table\"><thead><tr><th>약물</th><th>기준</th>";
     for (double k : cols)
-      table += std::string("<th") + (w && k == *w ? " class=\"hl\"" : "") + ">" + esc(t3(k)) + " kg</th>";
+      table += std::string("<th") + (w && k == *w ? " class=\"hl\"" : "") + ">" + esc(cardNum(k)) + " kg</th>";
     table += "</tr></thead><tbody>" + rows + "</tbody></table></div>";
     if (card.dilution) table += "<p><b>희석</b> " + esc(*card.dilution) + "</p>";
     table += "</section>";

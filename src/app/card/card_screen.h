@@ -40,6 +40,10 @@ std::map<std::string, double> preferredConcs(const Card& card);
 // The row with the decided concentration of its product (kept as written without a drug record).
 WeightDose rowWithConc(const CardCtx& c, const WeightDose& row, const std::map<std::string, double>& prefs);
 
+// The drug record a row names, or null.
+const Drug* cardDrug(const CardCtx& c, const OptText& id);
+// A number rounded to thousandths without trailing zeros.
+std::string cardNum(double x);
 // Range text "<a>" or "<a>~<b>".
 std::string rangeText(Pair p);
 // "<per-kg range> <unit>/kg" with "/kg" before a rate tail.
