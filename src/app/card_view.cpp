@@ -7,6 +7,7 @@
 #include "app/card/card_screen.h"
 #include "app/rx_answer.h"
 #include "app/screen_ctx.h"
+#include "app/tools/tools.h"
 #include "lib/card/tox.h"
 #include "lib/rx/context.h"
 #include "lib/parse/group.h"
@@ -42,6 +43,8 @@ void App::installCards() {
     return nextHtml(v);
   };
   seams_.infusion = [this](const Drug& d) { return infusionHtml(d); };
+  // The personal sheet's star beside a card row, when the personal sheet exists.
+  seams_.mineStar = [this](const std::string& key) { return tools_ ? tools_->mineStar(key) : std::string(); };
 }
 
 CardCtx App::cardCtx(const ScreenCtx& sc) const {

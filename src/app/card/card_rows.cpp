@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/card/card_screen.h"
+#include "app/tools/weight_row.h"
 #include "lib/calc/labels.h"
 #include "lib/calc/rates.h"
 #include "lib/calc/round.h"
@@ -37,9 +38,8 @@ std::optional<std::string> epiKindOfRow(const WeightDose& row) {
   return epiKindOf(row.drug, row.label + " " + row.note.value_or("") + " " + row.route.value_or(""), row.unit);
 }
 
-std::optional<PrepLine> v2LineOf(const CardCtx& c, const Card& card, const WeightDose& row, double w, bool whole) {
+std::optional<PrepLine> v2LineOf(const CardCtx& c, const std::string& key, double w, bool whole) {
   if (!c.v2) return std::nullopt;
-  std::string key = v2Key("card", card.id, row.label);
   if (!V2_MAP.count(key)) return std::nullopt;
   RowMap rows;
   for (const Row* r : c.v2->rows()) rows[r->id] = r;
@@ -85,28 +85,16 @@ std::map<std::string, double> preferredConcs(const Card& card) {
   return out;
 }
 
-const Product* cardProduct(const CardCtx& c, const Drug& drug, std::optional<double> preferred) {
-  if (c.productChoice)
-    if (auto it = c.productChoice->find(drug.id); it != c.productChoice->end())
-      for (const Product& p : drug.products)
-        if (p.item_seq == it->second) return &p;
-  if (preferred)
-    for (const Product& p : drug.products)
-      if (p.mg_per_ml && *p.mg_per_ml == *preferred) return &p;
-  for (const Product& p : drug.products)
-    if (p.mg_per_ml || p.units_per_ml) return &p;
-  return drug.products.empty() ? nullptr : &drug.products.front();
+namespace {
+std::optional<std::string> chosenSeq(const CardCtx& c, const Drug& drug) {
+  if (!c.productChoice) return std::nullopt;
+  auto it = c.productChoice->find(drug.id);
+  return it == c.productChoice->end() ? std::nullopt : std::optional<std::string>(it->second);
 }
+}  // namespace
 
-std::optional<double> cardDecidedConc(const CardCtx& c, const Drug& drug, const Product* product,
-                                      std::optional<double> preferred) {
-  if (!product || !product->mg_per_ml) return std::nullopt;
-  std::set<double> concs;
-  for (const Product& p : drug.products)
-    if (p.mg_per_ml) concs.insert(*p.mg_per_ml);
-  bool chosen = c.productChoice && c.productChoice->count(drug.id);
-  if (concs.size() <= 1 || chosen || (preferred && *preferred == *product->mg_per_ml)) return product->mg_per_ml;
-  return std::nullopt;
+const Product* cardProduct(const CardCtx& c, const Drug& drug, std::optional<double> preferred) {
+  return rowProduct(drug, preferred, chosenSeq(c, drug));
 }
 
 WeightDose rowWithConc(const CardCtx& c, const WeightDose& row, const std::map<std::string, double>& prefs) {
@@ -115,7 +103,8 @@ WeightDose rowWithConc(const CardCtx& c, const WeightDose& row, const std::map<s
   if (!d) return r;
   std::optional<double> pref;
   if (auto it = prefs.find(d->id); it != prefs.end()) pref = it->second;
-  r.conc_mg_per_ml = epiKindOfRow(row) ? std::nullopt : cardDecidedConc(c, *d, cardProduct(c, *d, pref), pref);
+  bool chosen = chosenSeq(c, *d).has_value();
+  r.conc_mg_per_ml = epiKindOfRow(row) ? std::nullopt : decidedConc(row, d, cardProduct(c, *d, pref), chosen);
   // Only the units that turn into millilitres keep a concentration.
   if (r.conc_mg_per_ml && !(row.unit == "mg" || row.unit == "mcg" || row.unit == "g" || row.unit == "U" ||
                             row.unit == "mg PE" || row.unit == "mEq"))
@@ -124,7 +113,7 @@ WeightDose rowWithConc(const CardCtx& c, const WeightDose& row, const std::map<s
 }
 
 std::optional<std::string> kidRowText(const CardCtx& c, const WeightDose& row, double w, const Card& card) {
-  if (auto line = v2LineOf(c, card, row, w, true)) {
+  if (auto line = v2LineOf(c, v2Key("card", card.id, row.label), w, true)) {
     std::string rule = line->rule.perKg ? cardNum(*line->rule.perKg) + " " + line->doseUnit + "/kg × " + cardNum(w) + " kg"
                                         : cardNum(w) + " kg";
     std::string t = row.label + ": " + rule + " = " + prepPlain(*line, epiKindOfRow(row));
@@ -175,15 +164,19 @@ std::string KidView::show(const std::string& text, bool link) const {
   return on ? line(text, link) : esc(text);
 }
 
-std::string weightRow(const CardCtx& c, const Card& card, const WeightDose& row, const std::vector<double>& cols,
-                      std::optional<double> w, std::optional<double> preferred, CardRowOut* out) {
+std::string weightRow(const CardCtx& c, const WeightRowArgs& a, CardRowOut* out) {
+  const WeightDose& row = *a.row;
+  const std::vector<double>& cols = a.cols;
+  std::optional<double> w = a.weight, preferred = a.preferConc;
+  std::string key = a.v2Key.value_or("");
   if (out) out->label = row.label;
-  std::string sup = row.source ? ui::supLinks({*row.source}, c.sc.srcOrder) : "";
+  std::string sup = (row.source ? ui::supLinks({*row.source}, c.sc.srcOrder) : "") + a.extra +
+                    (a.mineKey ? c.sc.seams.mineStar(*a.mineKey) : std::string());
   std::string cells;
   std::string first, basis;
-  if (v2LineOf(c, card, row, w.value_or(0), false)) {
+  if (v2LineOf(c, key, w.value_or(0), false)) {
     // The same calculation as the situation sheet's row.
-    std::optional<PrepLine> head = v2LineOf(c, card, row, w.value_or(0), true);
+    std::optional<PrepLine> head = v2LineOf(c, key, w.value_or(0), true);
     first = "<b>" + esc(row.label) + "</b>" + sup;
     if (head) {
       std::string note = publicNote(head->note);
@@ -202,7 +195,7 @@ std::string weightRow(const CardCtx& c, const Card& card, const WeightDose& row,
     }
     for (double k : cols) {
       bool entered = w && k == *w;
-      auto l = v2LineOf(c, card, row, k, entered);
+      auto l = v2LineOf(c, key, k, entered);
       std::string cell;
       if (l) {
         if (l->hidden) {

@@ -191,7 +191,14 @@ CardOut renderCard(const CardCtx& c, const Card& card) {
       }
       rows += "<tr><td><b>" + esc(r.label) + "</b></td><td>고정 용량</td>" + cells + "</tr>";
     } else {
-      rows += weightRow(c, card, r, cols, w, pref, &ro);
+      WeightRowArgs args;
+      args.row = &r;
+      args.cols = cols;
+      args.weight = w;
+      args.preferConc = pref;
+      args.mineKey = "card:" + card.id + ":" + r.label;
+      args.v2Key = v2Key("card", card.id, r.label);
+      rows += weightRow(c, args, &ro);
     }
     out.rows.push_back(std::move(ro));
   }

@@ -29,12 +29,9 @@ KidView kidView(const CardCtx& c, const Card& card);
 // The child line of a weight row at w, or none.
 std::optional<std::string> kidRowText(const CardCtx& c, const WeightDose& row, double w, const Card& card);
 
-// The product of a row's drug (the one chosen on screen, else one with the preferred concentration,
-// else the first with a concentration), and the concentration decided for millilitres (none while a
-// drug with several concentrations has not been chosen).
+// The product of a row's drug: the one chosen on screen, else one with the preferred concentration,
+// else the first.
 const Product* cardProduct(const CardCtx& c, const Drug& drug, std::optional<double> preferred);
-std::optional<double> cardDecidedConc(const CardCtx& c, const Drug& drug, const Product* product,
-                                      std::optional<double> preferred);
 // The first concentration written on one of the card's rows of each drug.
 std::map<std::string, double> preferredConcs(const Card& card);
 // The row with the decided concentration of its product (kept as written without a drug record).
@@ -49,9 +46,8 @@ std::string rangeText(Pair p);
 // "<per-kg range> <unit>/kg" with "/kg" before a rate tail.
 std::string perKgText(const WeightDose& row);
 
-// The weight-dose table row (also for the paediatric sheets).
-std::string weightRow(const CardCtx& c, const Card& card, const WeightDose& row, const std::vector<double>& cols,
-                      std::optional<double> w, std::optional<double> preferred, CardRowOut* out);
+// The weight-dose table row (also for the paediatric sheets through the weight-row seam).
+std::string weightRow(const CardCtx& c, const WeightRowArgs& args, CardRowOut* out = nullptr);
 
 // The answer block (Part of the screen) and how many primary lines it used.
 struct CardAnswerOut {
