@@ -293,11 +293,11 @@ export function createRunner(core, doc = document, win = window, { bridge = {}, 
       case 'fetch': {
         // An HTTP request of the backend client; its reply (or failure) comes back as event "fetched".
         const answer = (ok, status, body) => send({ type: 'fetched', req: e.req, ok, status, body });
+        const init = { method: e.method, headers: e.headers || {}, body: e.body ?? undefined };
+        // a request that asks for no cache (a file checked for a new build) skips the browser's too
+        if (e.headers?.['cache-control'] === 'no-cache') init.cache = 'no-store';
         Promise.resolve()
-          .then(() => win.fetch(e.url, {
-            method: e.method, headers: e.headers || {}, body: e.body ?? undefined,
-            cache: e.headers?.['cache-control'] === 'no-cache' ? 'no-store' : undefined,
-          }))
+          .then(() => win.fetch(e.url, init))
           .then(
             (res) => res.text().then((t) => answer(true, res.status, t), () => answer(true, res.status, null)),
             () => answer(false, 0, null),
