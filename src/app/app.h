@@ -382,6 +382,7 @@ class App {
   void navSaveSoon();
   void navReplace(NavEntry to);
   void navRepush(NavEntry left);
+  void navRecord(const char* how, NavEntry e, int d);
   void navTyped();
   void navBack();
   void onPop(const protocol::Event& e);

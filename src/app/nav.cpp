@@ -79,11 +79,7 @@ void App::navPush(const NavEntry* from, NavEntry to) {
     if (keep.s == "item" && keep.back.empty()) keep.back = nav_.back;
     navReplace(keep);
   }
-  to.d = nav_.d + 1;
-  effect(P::history("push", navJson(to)));
-  nav_ = to;
-  navStack_.resize(static_cast<size_t>(to.d));
-  navStack_.push_back(to);
+  navRecord("push", std::move(to), nav_.d + 1);
 }
 
 void App::navSave() {
@@ -97,20 +93,17 @@ void App::navSaveSoon() {
   if (compact()) effect(P::setTimer(kNavSaveTimer, kNavSaveMs));
 }
 
-void App::navReplace(NavEntry to) {
-  to.d = nav_.d;
-  effect(P::history("replace", navJson(to)));
-  nav_ = to;
-  navStack_.resize(static_cast<size_t>(to.d));
-  navStack_.push_back(to);
-}
+void App::navReplace(NavEntry to) { navRecord("replace", std::move(to), nav_.d); }
 
-void App::navRepush(NavEntry left) {
-  left.d = nav_.d + 1;
-  effect(P::history("push", navJson(left)));
-  nav_ = left;
-  navStack_.resize(static_cast<size_t>(left.d));
-  navStack_.push_back(left);
+void App::navRepush(NavEntry left) { navRecord("push", std::move(left), nav_.d + 1); }
+
+// One history entry at depth `d`: told to the browser, made current and kept on the stack at its depth.
+void App::navRecord(const char* how, NavEntry e, int d) {
+  e.d = d;
+  effect(P::history(how, navJson(e)));
+  nav_ = e;
+  navStack_.resize(static_cast<size_t>(e.d));
+  navStack_.push_back(std::move(e));
 }
 
 void App::navTyped() {

@@ -61,10 +61,10 @@ std::optional<MineRow> Tools::mineRow(const std::string& key) const {
     if (s.id != k->id) continue;
     for (const PedsRow& row : s.rows) {
       if (row.label != k->label) continue;
-      auto spec = pedsSpec(row);
-      if (!spec) return std::nullopt;
-      std::string v2 = spec->card ? v2Key("card", spec->card->id, row.label) : key;
-      return MineRow{spec->row, "소아 응급 한 장 · " + ui::shortTitle(s.title), "tool:peds", spec->row.conc_mg_per_ml, v2, key};
+      auto src = pedsSource(row);
+      if (!src) return std::nullopt;
+      std::string v2 = src->card ? v2Key("card", src->card->id, row.label) : key;
+      return MineRow{src->row, "소아 응급 한 장 · " + ui::shortTitle(s.title), "tool:peds", src->row.conc_mg_per_ml, v2, key};
     }
   }
   return std::nullopt;

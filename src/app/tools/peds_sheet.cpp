@@ -30,13 +30,13 @@ const Card* cardOf(const AppData& d, const std::string& id) {
 
 }  // namespace
 
-std::optional<PedsSpec> Tools::pedsSpec(const PedsRow& r) const {
-  if (r.own) return PedsSpec{*r.own, nullptr};
+std::optional<PedsRowSource> Tools::pedsSource(const PedsRow& r) const {
+  if (r.own) return PedsRowSource{*r.own, nullptr};
   const Card* card = cardOf(*app_.data_, r.card);
   if (!card) return std::nullopt;
   for (const WeightDose& w : card->weight_doses)
     if (w.label == r.label) {
-      PedsSpec s{w, card};
+      PedsRowSource s{w, card};
       if (r.note) s.row.note = s.row.note ? *s.row.note + " · " + *r.note : *r.note;
       return s;
     }
@@ -77,19 +77,19 @@ ui::PedsPatient Tools::pedsPatient() const {
 std::string Tools::pedsDoseTable(const PedsSection& s, std::optional<double> w) const {
   std::string rows;
   for (const PedsRow& r : s.rows) {
-    auto spec = pedsSpec(r);
-    if (!spec) continue;
+    auto src = pedsSource(r);
+    if (!src) continue;
     WeightRowArgs a;
-    a.row = &spec->row;
+    a.row = &src->row;
     if (w) a.cols = {*w};
     a.weight = w;
-    a.preferConc = spec->row.conc_mg_per_ml;
+    a.preferConc = src->row.conc_mg_per_ml;
     a.block = app_.compact();
-    if (spec->card)
-      a.extra = " <button type=\"button\" class=\"link from-card\" data-open=\"card:" + esc(spec->card->id) +
-                "\" title=\"숫자 · 출처 · 대조일은 이 카드의 것\">← " + esc(ui::shortTitle(spec->card->title)) + "</button>";
+    if (src->card)
+      a.extra = " <button type=\"button\" class=\"link from-card\" data-open=\"card:" + esc(src->card->id) +
+                "\" title=\"숫자 · 출처 · 대조일은 이 카드의 것\">← " + esc(ui::shortTitle(src->card->title)) + "</button>";
     a.mineKey = "peds:" + s.id + ":" + r.label;
-    a.v2Key = spec->card ? v2Key("card", spec->card->id, r.label) : v2Key("peds", s.id, r.label);
+    a.v2Key = src->card ? v2Key("card", src->card->id, r.label) : v2Key("peds", s.id, r.label);
     rows += weightRow(a);
   }
   if (rows.empty()) return {};
@@ -102,13 +102,13 @@ std::vector<ui::PedsDoseText> Tools::pedsDoseTexts(std::optional<double> w) cons
   std::vector<ui::PedsDoseText> out;
   for (const PedsSection& s : peds_->sections)
     for (const PedsRow& r : s.rows) {
-      auto spec = pedsSpec(r);
-      if (!spec) continue;
-      const WeightDose& row = spec->row;
+      auto src = pedsSource(r);
+      if (!src) continue;
+      const WeightDose& row = src->row;
       std::string basis = rowBasis(row);
       std::string text = basis;
       if (w) {
-        std::string key = spec->card ? v2Key("card", spec->card->id, r.label) : v2Key("peds", s.id, r.label);
+        std::string key = src->card ? v2Key("card", src->card->id, r.label) : v2Key("peds", s.id, r.label);
         if (auto line = v2Line(key, *w)) {
           text = prepPlain(*line, rowEpiKind(row)) + " — " + prepRuleText(*line);
         } else {
@@ -184,7 +184,7 @@ std::string Tools::pedsSheet() const {
   for (const PedsSection& s : f.sections) {
     std::string table = pedsDoseTable(s, p.weightKg);
     size_t n = 0;
-    for (const PedsRow& r : s.rows) n += pedsSpec(r).has_value();
+    for (const PedsRow& r : s.rows) n += pedsSource(r).has_value();
     std::string body = table.empty() ? std::string() : (s.note ? "<p class=\"muted\">" + esc(*s.note) + "</p>" : std::string()) + table;
     if (!body.empty() && s.id == "resus")
       body += "<div class=\"panel\"><h3>전기충격 <small>J = J/kg × 체중</small></h3>" + ui::pedsEnergyHtml(f, p, links) + "</div>";

@@ -27,7 +27,7 @@ struct PedsDoseText;
 }
 
 // A one-sheet row resolved: its weight row (a card's, with the sheet's note added) and the card.
-struct PedsSpec {
+struct PedsRowSource {
   WeightDose row;
   const Card* card = nullptr;
 };
@@ -97,7 +97,7 @@ class Tools {
   void endPrint();
   std::string srcLinks(const std::vector<std::string>& ids) const;
   // One-sheet pieces.
-  std::optional<PedsSpec> pedsSpec(const PedsRow& r) const;
+  std::optional<PedsRowSource> pedsSource(const PedsRow& r) const;
   std::vector<std::string> pedsSourceIds() const;
   ui::PedsPatient pedsPatient() const;
   std::string pedsDoseTable(const PedsSection& s, std::optional<double> w) const;
