@@ -328,7 +328,7 @@ void App::clearPatient() {
 // ---- Late files ----------------------------------------------------------------------------
 
 P::Frame App::setDict(std::string dictText, std::optional<std::string> extraText, bool* ok) {
-  dictJob_ = std::make_unique<DictJob>(std::move(dictText), std::move(extraText), *search_);
+  dictJob_ = std::make_unique<DictJob>(std::move(dictText), std::move(extraText), *search_, safety_->recallFile());
   while (!dictJob_->step()) {
   }
   bool installed = finishDict();
@@ -337,7 +337,7 @@ P::Frame App::setDict(std::string dictText, std::optional<std::string> extraText
 }
 
 P::Frame App::beginDict(std::string dictText, std::optional<std::string> extraText) {
-  dictJob_ = std::make_unique<DictJob>(std::move(dictText), std::move(extraText), *search_);
+  dictJob_ = std::make_unique<DictJob>(std::move(dictText), std::move(extraText), *search_, safety_->recallFile());
   return take();
 }
 

@@ -1,5 +1,5 @@
-// The dictionary job's stages: read the dictionary, read the old-names file, merge and build the
-// dictionary, index it.
+// The dictionary job's stages: read the dictionary, read the old-names file, merge (recalled rows
+// last) and build the dictionary, index it.
 #include "app/dict_job.h"
 
 namespace tivra {
@@ -13,8 +13,9 @@ std::unique_ptr<DictReader> reader(std::string text, DictReader::Kind kind) {
 }
 }  // namespace
 
-DictJob::DictJob(std::string dictText, std::optional<std::string> extraText, const SearchSetup& setup)
-    : setup_(setup), dictReader_(reader(std::move(dictText), DictReader::Kind::Dictionary)) {
+DictJob::DictJob(std::string dictText, std::optional<std::string> extraText, const SearchSetup& setup,
+                 const RecallFile* recall)
+    : setup_(setup), recall_(recall), dictReader_(reader(std::move(dictText), DictReader::Kind::Dictionary)) {
   if (extraText) extraReader_ = reader(std::move(*extraText), DictReader::Kind::OldNames);
 }
 
@@ -39,6 +40,9 @@ bool DictJob::step() {
       dl.file = std::make_shared<DictFile>(std::move(*dictReader_->takeDict()));
       if (extraReader_) dl.extra = extraReader_->takeExtra();
       if (dl.extra) mergeExtraEntries(*dl.file, *dl.extra);
+      // recalled products last in every entry, so none is shown first while another fits
+      for (DictEntry& e : dl.file->entries)
+        demoteRecalled(e.products, [](const DictProductRow& r) { return std::string(r.seq); }, recall_);
       dictReader_.reset();
       extraReader_.reset();
       dict_ = std::make_shared<const Dict>(dl.file);

@@ -1,6 +1,7 @@
 // The late dictionary taken in between events, a piece at a time: the dictionary file and the
-// old-names file read, the extra entries merged, the dictionary and the old names indexed; the
-// controller then installs the result at once, so the page never waits on the whole of it.
+// old-names file read, the extra entries merged and recalled product rows moved last, the dictionary
+// and the old names indexed; the controller then installs the result at once, so the page never
+// waits on the whole of it.
 #pragma once
 #include <memory>
 #include <optional>
@@ -8,14 +9,16 @@
 
 #include "lib/dict/dict.h"
 #include "lib/dict/reader.h"
+#include "lib/dur/recall.h"
 #include "lib/pipeline/setup.h"
 
 namespace tivra {
 
 class DictJob {
  public:
-  // The setup must outlive the job.
-  DictJob(std::string dictText, std::optional<std::string> extraText, const SearchSetup& setup);
+  // The setup and the recall records (none: no recall file) must outlive the job.
+  DictJob(std::string dictText, std::optional<std::string> extraText, const SearchSetup& setup,
+          const RecallFile* recall);
 
   // Does the next piece of work; true once the job is finished (ready, or the dictionary unusable).
   bool step();
@@ -27,6 +30,7 @@ class DictJob {
 
  private:
   const SearchSetup& setup_;
+  const RecallFile* recall_;
   std::unique_ptr<DictReader> dictReader_, extraReader_;
   std::shared_ptr<const Dict> dict_;
   std::unique_ptr<SearchSetup::DictInstall> install_;

@@ -10,6 +10,7 @@
 #include "app/memory_env.h"
 #include "lib/data/json.h"
 #include "probe/data.h"
+#include "probe/open_row.h"
 #include "probe/screen.h"
 #include "ui/html.h"
 
@@ -39,15 +40,7 @@ std::unique_ptr<Session> openQuery(Context& ctx, const std::string& query, const
   s->app = std::make_unique<App>(data, s->mem.env());
   s->app->start();
   s->box = query;
-  s->send("{\"type\":\"input\",\"value\":" + json::quote(query) + ",\"path\":[{\"tag\":\"input\",\"id\":\"q\",\"data\":{}}]}");
-  if (open) {
-    s->send("{\"type\":\"click\",\"path\":[{\"tag\":\"button\",\"data\":{\"open\":" + json::quote(*open) + "}}]}");
-  } else {
-    const std::string enter =
-        "{\"type\":\"key\",\"key\":\"Enter\",\"path\":[{\"tag\":\"input\",\"id\":\"q\",\"data\":{}}],"
-        "\"focus\":{\"tag\":\"input\",\"id\":\"q\"}}";
-    for (int i = 0; i < 2 && !s->app->state().view; ++i) s->send(enter);
-  }
+  typeAndOpen(*s->app, [&](const std::string& e) { s->send(e); }, query, open);
   return s;
 }
 

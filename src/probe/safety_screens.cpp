@@ -12,7 +12,9 @@
 #include "lib/dur/recall.h"
 #include "lib/lactation/level.h"
 #include "lib/pick/pname.h"
+#include "probe/blocks_json.h"
 #include "probe/data.h"
+#include "probe/open_row.h"
 #include "probe/screen.h"
 #include "ui/html.h"
 
@@ -39,33 +41,14 @@ void openIn(Context& ctx, Opened& o, const rapidjson::Value& arg, bool withDict)
   App& app = *o.app;
   app.start();
   if (withDict) {
-    std::string text = [&] {
-      std::string path = ctx.dataDir + "/dict.json";
-      FILE* f = std::fopen(path.c_str(), "rb");
-      if (!f) return std::string();
-      std::string s;
-      char buf[65536];
-      size_t n;
-      while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-      std::fclose(f);
-      return s;
-    }();
-    if (!text.empty()) app.setDict(std::move(text), std::nullopt);
+    if (auto text = readDataFile(ctx.dataDir, "dict.json")) app.setDict(std::move(*text), std::nullopt);
   }
   std::string query = json::str(json::get(arg, "query")).value_or("");
   std::string box = ",\"box\":" + json::quote(query);
   auto send = [&](const std::string& e) {
     if (auto ev = protocol::readEvent(e.substr(0, e.size() - 1) + box + "}")) app.handle(*ev);
   };
-  send("{\"type\":\"input\",\"value\":" + json::quote(query) + ",\"path\":[{\"tag\":\"input\",\"id\":\"q\",\"data\":{}}]}");
-  if (auto open = json::str(json::get(arg, "open"))) {
-    send("{\"type\":\"click\",\"path\":[{\"tag\":\"button\",\"data\":{\"open\":" + json::quote(*open) + "}}]}");
-  } else {
-    const std::string enter =
-        "{\"type\":\"key\",\"key\":\"Enter\",\"path\":[{\"tag\":\"input\",\"id\":\"q\",\"data\":{}}],"
-        "\"focus\":{\"tag\":\"input\",\"id\":\"q\"}}";
-    for (int i = 0; i < 2 && !app.state().view; ++i) send(enter);
-  }
+  typeAndOpen(app, send, query, json::str(json::get(arg, "open")));
 }
 
 std::string copyJson(App& app) {

@@ -57,6 +57,8 @@ AmountSplit splitAmount(std::string_view amount) {
     out.text = std::string(amount);
     return out;
   }
+  // a series of numbers joined by "/" ("100/50/20 mL/kg/일") is one big number
+  while (end + 1 < s.size() && s[end] == u'/' && s[end + 1] >= u'0' && s[end + 1] <= u'9') end = numberEnd(s, end + 1);
   size_t k = skipSpaces(s, end);
   if (k < s.size() && isDash(s[k])) {
     size_t start = skipSpaces(s, k + 1);

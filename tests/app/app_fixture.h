@@ -68,6 +68,8 @@ struct Seen {
 class AppDriver {
  public:
   explicit AppDriver(protocol::EnvFlags flags = {}) : app(sampleData(), mem.env(), flags) { app.start(); }
+  // On other data (a changed copy of the sample).
+  explicit AppDriver(std::shared_ptr<const AppData> data) : app(std::move(data), mem.env(), {}) { app.start(); }
 
   // The search box as the page reports it: one input event per change (composing while a
   // syllable is still open).

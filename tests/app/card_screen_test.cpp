@@ -21,6 +21,7 @@ std::string T(const std::string& html) {
 }
 
 struct CardDriver : AppDriver {
+  using AppDriver::AppDriver;
   const CardOut& open(const std::string& query, const std::string& id) {
     type(query);
     click("[{\"tag\":\"button\",\"data\":{\"open\":\"card:" + id + "\"}}]");
@@ -193,10 +194,54 @@ TEST(CardScreen, NoCopyButtonsAndCitationsFolded) {
   EXPECT_TRUE(has(d.detail, "링크 복사"));
 }
 
+// Ingredients without a licensed Korean product carry their supply tag on every line; the
+// "없으면 →" line follows the first line that names it; a licensed ingredient has no tag.
+TEST(CardScreen, SupplyTagsOnLines) {
+  CardDriver d;
+  d.open("중독", "poisoning");
+  auto count = [](const std::string& s, const std::string& x) {
+    size_t n = 0;
+    for (size_t at = s.find(x); at != std::string::npos; at = s.find(x, at + x.size())) ++n;
+    return n;
+  };
+  std::string t = T(d.detail);
+  EXPECT_TRUE(has(t, "포메피졸 15 mg/kg IV 부하 (독성 센터와 상의) 국내 허가품 없음없으면 → 에탄올 요법 (독성 센터와 상의)"));
+  EXPECT_EQ(count(t, "없으면 → 에탄올 요법"), 1u);
+  EXPECT_TRUE(has(d.detail, "title=\"한국희귀·필수의약품센터 긴급 도입 문의\">국내 허가품 없음</span>"));
+  EXPECT_TRUE(has(t, "피소스티그민 0.5~2 mg IV 5분 이상 (QRS 넓음 · 경련이면 쓰지 않음) 국내 허가품 없음"));
+  EXPECT_TRUE(has(t, "하이드록소코발라민 5 g IV 15분 원내 확인"));
+  EXPECT_FALSE(has(t, "날록손 0.4 mg IV (소아 0.1 mg/kg) 국내"));  // licensed: no tag
+  // An answer that names fomepizole (its lead line here) closes with the supply line; the lines
+  // below keep their tags without repeating the alternative.
+  auto data = std::make_shared<AppData>(*sampleData());
+  for (Card& card : data->cards)
+    if (card.id == "poisoning") card.primary[0] = "포메피졸 15 mg/kg IV 부하 — 메탄올 의심";
+  CardDriver q(data);
+  q.open("중독", "poisoning");
+  std::string qt = T(q.detail);
+  EXPECT_EQ(count(qt, "없으면 → 에탄올 요법"), 1u) << qt;
+  size_t ans = q.detail.find("<p class=\"supply-line\"><span class=\"tag t-supply\"");
+  ASSERT_NE(ans, std::string::npos);
+  EXPECT_LT(ans, q.detail.find("data-rows"));  // inside the answer, before the next steps
+  EXPECT_TRUE(has(qt, "국내 허가품 없음 없으면 → 에탄올 요법 (독성 센터와 상의) · 한국희귀·필수의약품센터 긴급 도입 문의"));
+}
+
+// A hero row that the situation sheet also holds answers with the sheet's calculation.
+TEST(CardScreen, SheetRowAnswer) {
+  CardDriver d;
+  const CardOut& c = d.open("SVT 4세 16kg", "tachy_svt");
+  EXPECT_EQ(big(c), "0.53 mL");  // 0.1 mg/kg × 16 kg = 1.6 mg of 3 mg/mL
+  EXPECT_TRUE(has(c.answer->name, "아데노신 소아 1차"));
+  EXPECT_EQ(c.answer->sub, "16 kg · 0.1 mg/kg · 1.6 mg");
+  EXPECT_EQ(c.answer->how, "최대 6 mg");
+  ASSERT_FALSE(c.heroSteps.empty());
+  EXPECT_EQ(c.heroSteps.front().label, "체중");
+}
+
 TEST(CardPanels, FluidsByAgeAndWeight) {
   CardDriver d;
   const CardOut& child = d.open("유지 수액 10세", "maintenance_fluids");  // 37 kg from the age
-  EXPECT_EQ(big(child), "100 /50/20 mL/kg/일");
+  EXPECT_EQ(big(child), "100/50/20 mL/kg/일");
   EXPECT_TRUE(has(child.answer->name, "소아 Holliday–Segar"));
   EXPECT_TRUE(has(child.panel, "76.7 mL/h · 하루 1,840 mL"));
   EXPECT_TRUE(has(child.panel, "볼루스 10 mL/kg = 370 mL"));

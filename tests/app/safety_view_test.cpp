@@ -85,6 +85,48 @@ TEST(SafetyView, RecallsDemotedAndShown) {
   EXPECT_TRUE(has(s.recallFacts(drug("inj_midazolam").products.back()), "날짜 없음 · 표시기재 오류"));
 }
 
+// A dictionary entry whose recalled product comes first in the file lists it last when the dictionary
+// arrives (in one piece or in slices), so the entry opens on an unrecalled product.
+TEST(SafetyView, RecalledDictionaryRowsGoLast) {
+  std::string dict = readFile(std::string(TIVRA_SOURCE_DIR) + "/data/dict.json");
+  // the sample lists acetaminophen's recalled 201105213 last: move it to the front
+  ASSERT_TRUE(has(dict, "\"201105213\""));
+  rapidjson::Document doc;
+  doc.Parse(dict.c_str());
+  for (auto& e : doc["entries"].GetArray()) {
+    if (std::string(e["id"].GetString()) != "acetaminophen") continue;
+    auto& ps = e["products"];
+    rapidjson::Value last(ps[ps.Size() - 1], doc.GetAllocator());
+    ASSERT_EQ(std::string(last[0].GetString()), "201105213");
+    ps.PopBack();
+    rapidjson::Value moved(rapidjson::kArrayType);
+    moved.PushBack(last, doc.GetAllocator());
+    for (auto& p : ps.GetArray()) moved.PushBack(rapidjson::Value(p, doc.GetAllocator()), doc.GetAllocator());
+    ps = moved;
+  }
+  std::string reordered = json::write(doc);
+  ASSERT_NE(reordered.find("\"201105213\""), std::string::npos);
+  for (bool sliced : {false, true}) {
+    SCOPED_TRACE(sliced ? "sliced" : "whole");
+    AppDriver d;
+    if (sliced) {
+      bool more = Seen(d.app.beginDict(reordered, std::nullopt)).doc.HasMember("work");
+      for (int i = 0; more && i < 100000; ++i) more = d.send(R"({"type":"work","ms":5})").doc.HasMember("work");
+    } else {
+      d.app.setDict(reordered, std::nullopt);
+    }
+    std::string html = *d.click(R"([{"tag":"button","data":{"open":"dict:acetaminophen"}}])").region("detail");
+    size_t recalled = html.find("data-choose=\"acetaminophen|201105213\"");
+    size_t other = html.find("data-choose=\"acetaminophen|200000527\"");
+    ASSERT_NE(recalled, std::string::npos);
+    ASSERT_NE(other, std::string::npos);
+    EXPECT_LT(other, recalled) << "recalled row last";
+    // the product shown first is not the recalled one
+    EXPECT_FALSE(has(html, "<tr class=\"hl\" aria-selected=\"true\"><td data-col=\"제품\"><button type=\"button\" class=\"link\" "
+                           "data-choose=\"acetaminophen|201105213\""));
+  }
+}
+
 TEST(SafetyView, SupplyLine) {
   AppDriver d;
   const auto& s = d.app.seams().safety;

@@ -28,6 +28,9 @@ TEST(SplitAmount, NumberLargeRestSmallOrOneSentence) {
       {"1-2 g", false, "1-2", "g"},
       {"1,000 mg", false, "1,000", "mg"},
       {"12", false, "12", ""},               // a bare number has no unit
+      {"100/50/20 mL/kg/일", false, "100/50/20", "mL/kg/일"},  // a series of numbers is one big number
+      {"5 mg/kg", false, "5", "mg/kg"},      // a unit's own "/" stays in the unit
+      {"1/2정", false, "1/2", "정"},
       {"3~ 정", false, "3", "~ 정"},          // a dash without a second number stays in the rest
       {"처음 2정, 이후 1정", true, "", ""},    // not beginning with a number
       // The rest is at most 18 characters; one more makes the whole amount a sentence.

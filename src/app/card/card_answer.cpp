@@ -12,12 +12,15 @@
 #include "lib/childview/childview.h"
 #include "lib/rules/rules.h"
 #include "lib/search/grayline.h"
+#include "lib/sheet/card_map.h"
 #include "lib/sheet/epi.h"
+#include "lib/text/format.h"
 #include "lib/text/jsnum.h"
 #include "lib/text/note.h"
 #include "ui/answer.h"
 #include "ui/epi.h"
 #include "ui/html.h"
+#include "ui/supply.h"
 
 namespace tivra {
 
@@ -118,6 +121,54 @@ std::string cardCondNote(const CardCtx& c, const Card& card) {
 }
 
 namespace {
+
+// The answer from the situation-sheet line of the hero row (the same calculation as the sheet).
+void v2Answer(const CardCtx& c, Built& b, const WeightDose& row, const PrepLine& l, double w) {
+  using format::num;
+  using format::qty;
+  b.steps = prepSteps(l);
+  auto epi = epiKindOf(row.drug, row.label + " " + row.note.value_or("") + " " + row.route.value_or(""), row.unit);
+  std::optional<EpiView> ev = epi ? prepEpiView(l, *epi) : std::nullopt;
+  OptNum ml = prepMl(l);
+  bool volumeBig = false;
+  if (l.hidden) {
+    b.a.amount = *l.hidden == "needProduct" && l.dose ? qty(*l.dose, l.doseUnit) : "—";
+  } else if (ev) {
+    b.a.amount = ev->big;
+    b.a.extra += epiLinesHtml(*ev);
+  } else if (ml && *ml > 0 && !l.dilutionSuggestion) {
+    b.a.amount = num(*ml) + " mL";
+    volumeBig = l.kind != "fluid";
+  } else if (l.dose) {
+    b.a.amount = qty(*l.dose, l.doseUnit);
+  } else {
+    b.a.amount = "—";
+  }
+  const SheetProduct* p = l.product ? l.product : (l.dilution && !l.productChoices.empty() ? l.productChoices[0] : nullptr);
+  std::string name = p ? "<b>" + esc(p->name) + "</b> · " : std::string();
+  name += esc(row.label);
+  if (row.route && !has(row.label, *row.route)) name += " · " + esc(*row.route);
+  b.a.name = name;
+  std::vector<std::string> how;
+  if (l.hidden) how.push_back(hiddenText(l));
+  if (l.dilutionSuggestion) how.push_back("희석 필요: " + prepSuggestText(l));
+  if (l.dilution && !epi) how.push_back(prepDilText(l));
+  if (l.repeat) how.push_back(*l.repeat);
+  if (l.max) how.push_back("최대 " + qty(*l.max, l.doseUnit));
+  for (const std::string& h : how)
+    if (!h.empty()) b.a.how += (b.a.how.empty() ? "" : " · ") + esc(h);
+  std::string rule = prepRuleText(l);
+  rule = rule.substr(0, rule.find(" · "));
+  std::string sub;
+  if (l.dosingWeight && !l.dosingWeight->basis.empty() && l.dosingWeight->basis != "TBW")
+    sub = rule + " × " + l.dosingWeight->basis + " " + num(l.dosingWeight->kg) + " kg (실체중 " + cardNum(w) + " kg)";
+  else
+    sub = cardNum(w) + " kg" + (c.pt.weightEstimated ? " 추정" : "") + " · " + rule;
+  if (volumeBig && !ev && l.dose) sub += " · " + qty(*l.dose, l.doseUnit);
+  if (l.hasFlag("maxApplied")) sub += " · 상한 적용";
+  b.a.sub = esc(sub);
+  if (c.pt.weightEstimated) b.a.note = esc("나이로 추정한 체중 " + cardNum(w) + " kg — 실측 체중을 넣으세요");
+}
 
 Built baseAnswer(const CardCtx& c, const Card& card, const std::map<std::string, double>& concs, const KidView& kid) {
   Built b;
@@ -302,6 +353,11 @@ Built baseAnswer(const CardCtx& c, const Card& card, const std::map<std::string,
 
   // 7. A dose computed from the row at the weight.
   skipMention();
+  if (auto l = v2LineOf(c, v2Key("card", card.id, row->label), *w, true)) {
+    v2Answer(c, b, *row, *l, *w);
+    b.a.warn = warn;
+    return b;
+  }
   WeightDose r = rowWithConc(c, *row, concs);
   WeightRowResult res = computeWeightDose(r, *w);
   auto epi = epiKindOf(row->drug, row->label + " " + row->note.value_or("") + " " + row->route.value_or(""), row->unit);
@@ -419,6 +475,8 @@ CardAnswerOut cardAnswer(const CardCtx& c, const Card& card, const std::map<std:
     }
   }
   if (!chip.empty()) b.a.extra += "<p class=\"ans-chip\">" + chip + "</p>";
+  // Last, a line per ingredient of the answer without a licensed Korean product.
+  if (kid.supply) b.a.extra += ui::supplyAnswerHtml(ui::textOf(finish(c, b)), *kid.supply);
   CardAnswerOut out;
   out.html = finish(c, b) + b.after;
   out.skip = b.skip;

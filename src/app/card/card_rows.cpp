@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/card/card_screen.h"
+#include "app/safety.h"
 #include "app/tools/weight_row.h"
 #include "lib/calc/labels.h"
 #include "lib/calc/rates.h"
@@ -17,6 +18,7 @@
 #include "ui/epi.h"
 #include "ui/html.h"
 #include "ui/kidmask.h"
+#include "ui/supply.h"
 
 namespace tivra {
 
@@ -38,6 +40,8 @@ std::optional<std::string> epiKindOfRow(const WeightDose& row) {
   return epiKindOf(row.drug, row.label + " " + row.note.value_or("") + " " + row.route.value_or(""), row.unit);
 }
 
+}  // namespace
+
 std::optional<PrepLine> v2LineOf(const CardCtx& c, const std::string& key, double w, bool whole) {
   if (!c.v2) return std::nullopt;
   if (!V2_MAP.count(key)) return std::nullopt;
@@ -53,8 +57,6 @@ std::optional<PrepLine> v2LineOf(const CardCtx& c, const std::string& key, doubl
   }
   return legacyPrep(key, p, rows, c.v2->productMap(), c.v2Picks);
 }
-
-}  // namespace
 
 std::string cardNum(double x) { return jsPlainString(jsRound(x * 1000) / 1000); }
 
@@ -142,6 +144,7 @@ KidView kidView(const CardCtx& c, const Card& card) {
   k.c = &c;
   k.card = &card;
   k.on = card.population != std::optional<std::string>("child") && isChildPt(c.pt.ageMonths, c.pt.weightKg);
+  if (c.sc.safety && c.sc.safety->supply) k.supply = &c.sc.safety->supply->items;
   return k;
 }
 
@@ -162,6 +165,11 @@ std::string KidView::line(const std::string& text, bool link) const {
 
 std::string KidView::show(const std::string& text, bool link) const {
   return on ? line(text, link) : esc(text);
+}
+
+std::string KidView::tagged(const std::string& text, bool link, std::set<std::string>& seen) const {
+  if (on && hasAdultFixed(text)) return line(text, link);
+  return supply ? ui::ksLineHtml(text, *supply, seen) : esc(text);
 }
 
 std::string weightRow(const CardCtx& c, const WeightRowArgs& a, CardRowOut* out) {

@@ -12,6 +12,7 @@
 #include "lib/text/regex.h"
 #include "ui/doc.h"
 #include "ui/html.h"
+#include "ui/supply.h"
 #include "ui/vitals.h"
 
 namespace tivra {
@@ -80,7 +81,7 @@ std::string stepPanel(const CardCtx& c, const Card& card, const KidView& kid) {
          "</div></section>";
 }
 
-std::string primarySteps(const CardCtx& c, const Card& card, const KidView& kid) {
+std::string primarySteps(const CardCtx& c, const Card& card, const KidView& kid, std::set<std::string>& seen) {
   std::string h;
   std::vector<std::string> folded;
   bool elderly = card.id == "agitation" && c.pt.ageMonths && *c.pt.ageMonths >= 780;
@@ -99,20 +100,20 @@ std::string primarySteps(const CardCtx& c, const Card& card, const KidView& kid)
       folded.push_back(l);
       continue;
     }
-    h += "<li>" + kid.show(l, true) + "</li>";
+    h += "<li>" + kid.tagged(l, true, seen) + "</li>";
   }
   h += "</ol>";
   if (!folded.empty()) {
     h += "<details><summary>로라제팜 줄 " + std::to_string(folded.size()) + " (고령은 접음)</summary><ul>";
-    for (const std::string& l : folded) h += "<li>" + kid.show(l, true) + "</li>";
+    for (const std::string& l : folded) h += "<li>" + kid.tagged(l, true, seen) + "</li>";
     h += "</ul></details>";
   }
   return h;
 }
 
-std::string listHtml(const std::vector<std::string>& lines, const KidView& kid) {
+std::string listHtml(const std::vector<std::string>& lines, const KidView& kid, std::set<std::string>& seen) {
   std::string h = "<ul>";
-  for (const std::string& l : lines) h += "<li>" + kid.show(l, false) + "</li>";
+  for (const std::string& l : lines) h += "<li>" + kid.tagged(l, false, seen) + "</li>";
   return h + "</ul>";
 }
 
@@ -231,6 +232,9 @@ CardOut renderCard(const CardCtx& c, const Card& card) {
   out.answerText = ans.text;
   out.heroSteps = ans.heroSteps;
   out.skip = ans.skip;
+  // Ingredients whose "없으면 →" line the answer already shows are not explained again below.
+  std::set<std::string> seen;
+  if (kid.supply) ui::noteExplained(ui::textOf(ans.html), *kid.supply, seen);
 
   // 9. The calculator panel.
   std::string panel;
@@ -245,7 +249,7 @@ CardOut renderCard(const CardCtx& c, const Card& card) {
   // 10. Next steps.
   std::vector<std::string> next;
   for (size_t i = size_t(std::max(0, ans.skip)); i < card.primary.size(); ++i)
-    next.push_back(ui::rowText(kid.show(card.primary[i], true)));
+    next.push_back(ui::rowText(kid.tagged(card.primary[i], true, seen)));
 
   // 11. Sections.
   std::vector<ui::Section> secs;
@@ -258,7 +262,7 @@ CardOut renderCard(const CardCtx& c, const Card& card) {
     s.status = std::move(status);
     secs.push_back(std::move(s));
   };
-  add("primary", "1차 처치 전체", card.primary.empty() ? "" : primarySteps(c, card, kid), card.primary.size());
+  add("primary", "1차 처치 전체", card.primary.empty() ? "" : primarySteps(c, card, kid, seen), card.primary.size());
   if (!out.rows.empty() || card.dilution || !noFit.empty()) {
     std::string body = table.empty() ? noFit + (card.dilution ? "<p><b>희석</b> " + esc(*card.dilution) + "</p>" : "") : table;
     add("table", "체중별 용량 표", body, out.rows.size());
@@ -266,9 +270,9 @@ CardOut renderCard(const CardCtx& c, const Card& card) {
   // The licensed-label quotation keeps its text as written: it goes in after the source names are folded.
   const std::string krMark = "\x01kr-label\x01";
   if (card.kr_label) add("kr", "국내 허가 용량", krMark, 1, false, "식약처 원문");
-  if (!card.alternatives.empty()) add("alt", "불응 · 2차", listHtml(card.alternatives, kid), card.alternatives.size());
-  if (!card.pediatric.empty()) add("peds", "소아", listHtml(card.pediatric, kid), card.pediatric.size());
-  if (!card.cautions.empty()) add("caut", "금기 · 주의", listHtml(card.cautions, kid), card.cautions.size(), true);
+  if (!card.alternatives.empty()) add("alt", "불응 · 2차", listHtml(card.alternatives, kid, seen), card.alternatives.size());
+  if (!card.pediatric.empty()) add("peds", "소아", listHtml(card.pediatric, kid, seen), card.pediatric.size());
+  if (!card.cautions.empty()) add("caut", "금기 · 주의", listHtml(card.cautions, kid, seen), card.cautions.size(), true);
   if (!card.why.empty()) add("why", "기전", "<p>" + esc(card.why) + "</p>", 1);
 
   // 12. The body.

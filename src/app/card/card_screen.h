@@ -4,9 +4,11 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "app/card/card_ctx.h"
+#include "lib/krsupply/krsupply.h"
 
 namespace tivra {
 
@@ -24,6 +26,11 @@ struct KidView {
   // The line as drawn: through the child view when on and the line holds an adult fixed amount,
   // else escaped as it is.
   std::string show(const std::string& text, bool link) const;
+  // The domestic-supply items (none without the supply file).
+  const std::vector<SupplyItem>* supply = nullptr;
+  // A line of the screen's lists: through the child view as `show` does, else with its supply tags
+  // (`seen`: the ingredients whose "없으면 →" line the screen already shows).
+  std::string tagged(const std::string& text, bool link, std::set<std::string>& seen) const;
 };
 KidView kidView(const CardCtx& c, const Card& card);
 // The child line of a weight row at w, or none.
@@ -45,6 +52,10 @@ std::string cardNum(double x);
 std::string rangeText(Pair p);
 // "<per-kg range> <unit>/kg" with "/kg" before a rate tail.
 std::string perKgText(const WeightDose& row);
+
+// The situation-sheet line of a card row the card-row mapping knows, at w (`whole`: with the
+// patient's age, height, sex and estimated flag), or none (not mapped, or no sheet data).
+std::optional<PrepLine> v2LineOf(const CardCtx& c, const std::string& key, double w, bool whole);
 
 // The weight-dose table row (also for the paediatric sheets through the weight-row seam).
 std::string weightRow(const CardCtx& c, const WeightRowArgs& args, CardRowOut* out = nullptr);
