@@ -1,8 +1,8 @@
 // The probe's openers of emergency cards and of the pump calculator. A card opens like a drug
 // screen: the query typed into a fresh controller, then {"open": "card:<id>"} or Enter. Answers the
-// answer block (big number and unit) or the text answer, each weight row's cells and the panel's
-// text. The pump calculator: {"infusion": "<drug id>", "query", "dose", "unit", "rate"} opens the
-// drug screen and answers its three result boxes and the copied order.
+// answer block (big number and unit) or the text answer, each weight row's cells, the panel's
+// text and the supply marks. The pump calculator: {"infusion": "<drug id>", "query", "dose", "unit",
+// "rate"} opens the drug screen and answers its three result boxes and the copied order.
 #include <memory>
 
 #include "app/app.h"
@@ -44,6 +44,34 @@ std::unique_ptr<Session> openQuery(Context& ctx, const std::string& query, const
   return s;
 }
 
+// The supply marks of the drawn screen: each tag as "<label> (<title>)", each "없으면 →" line, and
+// each supply line closing the answer, in screen order.
+std::string supplyJson(const std::string& html) {
+  auto texts = [&](const std::string& open, const std::string& close) {
+    std::vector<std::string> out;
+    for (size_t at = html.find(open); at != std::string::npos; at = html.find(open, at + open.size())) {
+      size_t end = html.find(close, at);
+      if (end == std::string::npos) break;
+      out.push_back(ui::textOf(html.substr(at, end - at + close.size())));
+    }
+    return out;
+  };
+  std::vector<std::string> tags;
+  const std::string tag = "<span class=\"tag t-supply\" title=\"";
+  for (size_t at = html.find(tag); at != std::string::npos; at = html.find(tag, at + tag.size())) {
+    size_t q = html.find('"', at + tag.size()), end = html.find("</span>", at);
+    if (q == std::string::npos || end == std::string::npos) break;
+    tags.push_back(ui::textOf(html.substr(q + 2, end - q - 2)) + " (" + ui::textOf(html.substr(at + tag.size(), q - at - tag.size())) + ")");
+  }
+  auto list = [](const std::vector<std::string>& v) {
+    std::string o = "[";
+    for (size_t i = 0; i < v.size(); ++i) o += (i ? "," : "") + json::quote(v[i]);
+    return o + "]";
+  };
+  return "{\"tags\":" + list(tags) + ",\"alts\":" + list(texts("<small class=\"supply-alt\">", "</small>")) +
+         ",\"answer\":" + list(texts("<p class=\"supply-line\">", "</p>")) + "}";
+}
+
 std::optional<std::string> openCard(Context& ctx, const rapidjson::Value& arg) {
   std::string query = json::str(json::get(arg, "query")).value_or("");
   auto open = json::str(json::get(arg, "open"));
@@ -73,7 +101,7 @@ std::optional<std::string> openCard(Context& ctx, const rapidjson::Value& arg) {
       out += std::string(j ? "," : "") + "{\"kg\":" + json::number(r.cells[j].kg) + "," + field("text", r.cells[j].text) + "}";
     out += "]}";
   }
-  out += "]," + field("panel", card->panel);
+  out += "]," + field("panel", card->panel) + ",\"supply\":" + supplyJson(card->html);
   return out + "}";
 }
 

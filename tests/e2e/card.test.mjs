@@ -119,3 +119,41 @@ for (const size of SIZES) {
     });
   });
 }
+
+for (const size of SIZES) {
+  test(`card details at ${size.w}x${size.h}: the fluid lead, the infusion rows and the supply tags`, async () => {
+    await withServer({}, async (server) => {
+      const page = await openPage(server, size);
+      // The maintenance-fluid lead reads as one number: 100/50/20 large, its unit small.
+      await search(page, '유지 수액 10세');
+      await openRow(page, 'card:maintenance_fluids');
+      assert.equal(await text(page, '#detail .ans .ans-num'), '100/50/20');
+      assert.equal(await text(page, '#detail .ans .u'), 'mL/kg/일');
+      // the panel's boxes are drawn like the other inputs, not as wide browser boxes
+      const width = await page.$eval('#detail input[data-kcl="conc"]', (e) => e.getBoundingClientRect().width);
+      assert.ok(width < 120, `potassium box ${width}px`);
+      await page.screenshot({ path: path.join(ARTIFACTS, `card-fluids-child-${size.w}x${size.h}.png`) });
+      // The infusion rows under the septic-shock answer: the dilution on the right stays on one line.
+      await search(page, '패혈성 쇼크 40세 70kg');
+      await openRow(page, 'card:c_septic_shock');
+      const right = await page.$eval('#detail [data-rows="지속주입"] .row-r', (e) => {
+        const r = e.getBoundingClientRect();
+        return { h: r.height, line: parseFloat(getComputedStyle(e).lineHeight) || 20, text: e.textContent };
+      });
+      assert.match(right.text.replace(/[\u00a0\u2060]/g, ' '), /4 mg/);
+      assert.ok(right.h < right.line * 1.8, `one line: ${right.h}px`);
+      await page.screenshot({ path: path.join(ARTIFACTS, `card-septic-infusion-${size.w}x${size.h}.png`) });
+      // Supply tags in the alternatives of the poisoning card, the "없으면 →" line once.
+      await search(page, '중독');
+      await openRow(page, 'card:poisoning');
+      await page.$eval('#detail #sec-alt > summary', (s) => s.click());
+      await page.waitForSelector('#detail #sec-alt[open] .t-supply');
+      const alt = await text(page, '#detail #sec-alt');
+      assert.match(alt, /포메피졸 15 mg\/kg IV 부하 \(독성 센터와 상의\) 국내 허가품 없음없으면 → 에탄올 요법/);
+      assert.match(alt, /하이드록소코발라민 5 g IV 15분 원내 확인/);
+      assert.equal((await text(page, '#detail')).split('없으면 →').length - 1, 1);
+      await page.$eval('#detail #sec-alt', (e) => e.scrollIntoView());
+      await page.screenshot({ path: path.join(ARTIFACTS, `card-poisoning-supply-${size.w}x${size.h}.png`) });
+    });
+  });
+}

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
 
-import { ARTIFACTS, launch, withServer } from './lib.mjs';
+import { ARTIFACTS, launch, openApp, typeQuery as search, withServer } from './lib.mjs';
 
 const SIZES = [{ w: 380, h: 640 }, { w: 1280, h: 800 }];
 
@@ -17,26 +17,20 @@ before(async () => {
 });
 after(async () => { await browser?.close(); });
 
-async function openPage(server, size) {
-  await browser.context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
-  const page = await browser.page();
-  await page.setViewportSize({ width: size.w, height: size.h });
-  await page.goto(`${server.url}/index.html`);
-  await page.waitForSelector('#app #side .nav-item', { state: 'attached' });
-  return page;
-}
+const openPage = (server, size) => openApp(browser, server, size);
 
-async function search(page, text) {
-  await page.focus('#q');
-  await page.keyboard.press('Control+A');
-  await page.keyboard.insertText(text);
-}
-
-async function openRow(page, address) {
-  const row = `#side [data-open="${address}"]`;
-  await page.waitForSelector(row, { state: 'attached' });
-  await page.$eval(row, (b) => b.click());
-  await page.waitForSelector('#app[data-screen="item"]');
+// The row of the list that opens a screen. Where the situation sheet has taken the list (the
+// one-screen layout), the box is cleared: the patient stays and the list shows.
+async function openRow(page, key) {
+  const sel = `#app [data-open="${key}"]`;
+  if (!await page.waitForSelector(sel, { state: 'attached', timeout: 3000 }).catch(() => null)) {
+    await page.focus('#q');
+    await page.keyboard.press('Control+A');
+    await page.keyboard.press('Backspace');
+    await page.waitForSelector(sel, { state: 'attached' });
+  }
+  await page.$eval(sel, (b) => b.click());
+  await page.waitForSelector(`#detail article[data-kind="${key.split(':')[0]}"]`);
 }
 
 const clipboard = (page) => page.evaluate(() => navigator.clipboard.readText());
@@ -86,27 +80,27 @@ test('the product picker from the drug screen: a product chosen changes the answ
     await page.click('#overlay .prow');
     await page.waitForFunction(() => !document.querySelector('#overlay .modal'));
     await page.waitForFunction((b) => document.querySelector('#detail .ans .ans-name')?.textContent !== b, before);
-    assert.match(await page.textContent('#detail .ans .ans-name'), /서방/);
+    assert.match(await page.textContent('#detail .ans .ans-name'), /타이레놀 8시간 ER/);  // the sustained-release product
     await page.screenshot({ path: path.join(ARTIFACTS, 'picker-chosen-1280x800.png') });
   });
 });
 
-test('a dictionary entry opened from a search', async () => {
-  await withServer({}, async (server) => {
-    const page = await openPage(server, { w: 1280, h: 800 });
-    await search(page, '반코마이신');
-    await openRow(page, 'dict:vancomycin_hydrochloride');
-    await page.waitForSelector('#detail article[data-kind="dict"]');
-    const text = await page.textContent('#detail article[data-kind="dict"]');
-    assert.match(text, /반코마이신염산염/);
-    assert.match(text, /이 화면은 체중 · 나이 계산을 하지 않습니다/);
-    assert.match(text, /허가 제품 3개/);
-    await page.screenshot({ path: path.join(ARTIFACTS, 'dict-vancomycin-1280x800.png'), fullPage: true });
-    // another product's text
-    await page.$eval('#detail [data-choose="vancomycin_hydrochloride|201500202"]', (b) => b.click());
-    await page.waitForFunction(() => /반코신주500밀리그램/.test(document.querySelector('#detail tr.hl')?.textContent ?? ''));
-    assert.match(await page.textContent('#detail article[data-kind="dict"]'), /용법 · 용량 원문이 비어 있습니다/);
-    await page.setViewportSize({ width: 380, height: 640 });
-    await page.screenshot({ path: path.join(ARTIFACTS, 'dict-vancomycin-380x640.png'), fullPage: true });
+for (const size of SIZES) {
+  test(`a dictionary entry opened from a search at ${size.w}x${size.h}`, async () => {
+    await withServer({}, async (server) => {
+      const page = await openPage(server, size);
+      await search(page, '반코마이신');
+      await openRow(page, 'dict:vancomycin_hydrochloride');
+      const text = await page.textContent('#detail article[data-kind="dict"]');
+      assert.match(text, /반코마이신염산염/);
+      assert.match(text, /이 화면은 체중 · 나이 계산을 하지 않습니다/);
+      assert.match(text, /허가 제품 3개/);
+      await page.screenshot({ path: path.join(ARTIFACTS, `dict-vancomycin-${size.w}x${size.h}.png`) });
+      await page.screenshot({ path: path.join(ARTIFACTS, `dict-vancomycin-full-${size.w}x${size.h}.png`), fullPage: true });
+      // another product's text
+      await page.$eval('#detail [data-choose="vancomycin_hydrochloride|201500202"]', (b) => b.click());
+      await page.waitForFunction(() => /반코신주500밀리그램/.test(document.querySelector('#detail tr.hl')?.textContent ?? ''));
+      assert.match(await page.textContent('#detail article[data-kind="dict"]'), /용법 · 용량 원문이 비어 있습니다/);
+    });
   });
-});
+}

@@ -426,7 +426,7 @@ Built baseAnswer(const CardCtx& c, const Card& card, const std::map<std::string,
       t += " (= " + rangeText({mcgMinToMgH(ro.amount.first), mcgMinToMgH(ro.amount.second)}) + " mg/h)";
     if (ro.mlPerHour) t += " → " + rangeText(*ro.mlPerHour) + " mL/h";
     std::string right = cardNum(o.infusion->drug_mg.value_or(0)) + " mg → 총 " + cardNum(o.infusion->diluent_ml.value_or(0)) + " mL";
-    inf.push_back(ui::rowText(esc(t), esc(right)));
+    inf.push_back(ui::rowText(esc(t), "<span class=\"row-dil\">" + esc(right) + "</span>"));  // one line, never split
   }
   if (!inf.empty()) b.after = ui::rowsHtml("지속주입", inf, c.sc.openSecs);
   return b;

@@ -113,7 +113,8 @@ TEST(ToxPlan, PoisoningCardExclusionsAndRaise) {
   ToxPlan skeleton = hero;
   skeleton.skeleton = true;
   ex = toxExclude("poisoning", poisoning(), NO_EXCLUDE, skeleton);
-  EXPECT_EQ(ex.lines.size(), 4u) << "every primary and alternative line";
+  EXPECT_EQ(ex.lines.size(), poisoning().primary.size() + poisoning().alternatives.size()) << "every primary and alternative line";
+  EXPECT_EQ(ex.lines.size(), 7u);
   EXPECT_FALSE(toxRaise("poisoning", skeleton));
 
   ToxPlan opioid;
