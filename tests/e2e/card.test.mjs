@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
 
-import { ARTIFACTS, launch, openApp, typeQuery as search, withServer } from './lib.mjs';
+import { ARTIFACTS, launch, openApp, openRow, typeQuery as search, withServer } from './lib.mjs';
 
 const SIZES = [{ w: 380, h: 640 }, { w: 1280, h: 800 }];
 
@@ -19,20 +19,6 @@ before(async () => {
 after(async () => { await browser?.close(); });
 
 const openPage = (server, size) => openApp(browser, server, size);
-
-// The row of the list that opens a screen. Where the situation sheet has taken the list (the
-// one-screen layout), the box is cleared: the patient stays and the card list shows.
-async function openRow(page, key) {
-  const sel = `#app [data-open="${key}"]`;
-  if (!await page.waitForSelector(sel, { state: 'attached', timeout: 3000 }).catch(() => null)) {
-    await page.focus('#q');
-    await page.keyboard.press('Control+A');
-    await page.keyboard.press('Backspace');
-    await page.waitForSelector(sel, { state: 'attached' });
-  }
-  await page.$eval(sel, (b) => b.click());
-  await page.waitForSelector(`#detail article[data-kind="${key.split(':')[0]}"]`);
-}
 
 const text = (page, sel) => page.$eval(sel, (e) => e.textContent.replace(/[\u00a0]/g, ' ').replace(/\u2060/g, ''));
 const clipboard = (page) => page.evaluate(() => navigator.clipboard.readText());

@@ -123,3 +123,18 @@ export async function typeQuery(page, text) {
   await page.keyboard.press('Control+A');
   await page.keyboard.insertText(text);
 }
+
+// Opens the list row of a screen ("kind:id") and waits for its article. Where the situation sheet
+// has taken the list (the one-screen layout), the box is cleared first: the patient stays and the
+// list shows.
+export async function openRow(page, key) {
+  const sel = `#app [data-open="${key}"]`;
+  if (!await page.waitForSelector(sel, { state: 'attached', timeout: 3000 }).catch(() => null)) {
+    await page.focus('#q');
+    await page.keyboard.press('Control+A');
+    await page.keyboard.press('Backspace');
+    await page.waitForSelector(sel, { state: 'attached' });
+  }
+  await page.$eval(sel, (b) => b.click());
+  await page.waitForSelector(`#detail article[data-kind="${key.split(':')[0]}"]`);
+}
