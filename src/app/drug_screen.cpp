@@ -161,11 +161,10 @@ ScreenOut renderDrug(const ScreenCtx& c, const Drug& drug) {
   std::optional<RxResult> result;
   bool asksWeight = false;
   if (!drug.regimens.empty()) {
-    Drug limited = drug;
-    if (const Regimen* sel = selectedRegimen(c, drug)) limited.regimens = {*sel};
     RxBuildOptions o;
     o.days = c.rxDays;
-    result = buildDrugRx(limited, c.rx, c.rxc, o);
+    o.regimen = selectedRegimen(c, drug);
+    result = buildDrugRx(drug, c.rx, c.rxc, o);
     AnswerPieces a = rxAnswer(c, *result, "drug", &drug);
     answer = a.top;
     rest = a.rest;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../slowdown.h"
 #include "app/constants.h"
 #include "app_fixture.h"
 #include "lib/text/utf16.h"
@@ -469,6 +470,27 @@ TEST(AppSearch, BrandRowChoosesItsProductOnlyWhileItsTextStands) {
   EXPECT_EQ(d.app.state().productChoice.at("acetaminophen"), seq);
 }
 
+TEST(AppSearch, BrandTabletForAChildIsNotedBesideTheLiquidShown) {
+  // The brand's tablet typed for a 4-year-old (the patient of the line before): the screen shows a
+  // liquid and notes the tablet it replaced, whether or not an indication is chosen (the note names a
+  // product of the drug itself; it once pointed into a copy of the drug gone before the chip was drawn).
+  for (bool chosenIndication : {false, true}) {
+    SCOPED_TRACE(chosenIndication);
+    AppDriver d;
+    d.type("아세트아미노펜 4세 16kg");
+    d.type("타이레놀");
+    if (chosenIndication) {
+      size_t at = d.detail.find("data-reg=\"");
+      ASSERT_NE(at, std::string::npos);
+      at += 10;
+      std::string reg = d.detail.substr(at, d.detail.find('"', at) - at);
+      d.click(R"([{"tag":"tr","data":{"reg":")" + reg + R"("}}])");
+      EXPECT_NE(d.detail.find("aria-selected=\"true\""), std::string::npos);
+    }
+    EXPECT_NE(d.detail.find("\"pc-note muted\">타이레놀정 500mg — 소아는 물약으로 · 정제는 ▾ 다른 제형</p>"), std::string::npos);
+  }
+}
+
 TEST(AppSearch, RecentQueriesKeepTheNewestEight) {
   AppDriver d;
   const char* queries[] = {"모르핀", "이부", "모르", "덱사", "세티", "온단", "인슐", "염화", "미다", "노르", "에피"};
@@ -708,7 +730,7 @@ TEST(AppTyping, LongWordsAndLinesAnswerAndTheNextKeystrokeSearches) {
     auto t0 = std::chrono::steady_clock::now();
     Seen typed = d.type(text);
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    EXPECT_LT(s, 2.0);  // every part of a 4,000-character word took a minute and gigabytes
+    EXPECT_LT(s, 2.0 * test::kSlowdown);  // every part of a 4,000-character word took a minute and gigabytes
     // The list as shown after the next keystroke (a region equal to the one on the page is not sent again).
     std::string shown = typed.region("side").value_or(side);
     Seen next = d.type("케타민");

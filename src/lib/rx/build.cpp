@@ -160,20 +160,26 @@ std::vector<SetItem> itemsForPatient(const Set& set, const RxPatient& p) {
 
 RxResult buildDrugRx(const Drug& drug, const RxPatient& given, const RxContext& ctx, const RxBuildOptions& opts) {
   RxPatient p = given;
+  std::vector<const Regimen*> regimens;
+  if (opts.regimen)
+    regimens.push_back(opts.regimen);
+  else
+    for (const Regimen& r : drug.regimens) regimens.push_back(&r);
   bool skipWeighed = false;
   if (!p.ageMonths && !p.weightKg) {
-    bool anyFixed = std::any_of(drug.regimens.begin(), drug.regimens.end(), regimenIsFixed);
+    bool anyFixed = std::any_of(regimens.begin(), regimens.end(), [](const Regimen* r) { return regimenIsFixed(*r); });
     if (!anyFixed) return needInputResult(drug.name_ko, p);
     p.adult = true;
     skipWeighed = true;
   }
   std::vector<std::string> refs;
   if (ctx.renal && ctx.renalRefs && kidneyEntered(p)) refs = ctx.renalRefs(drug);
-  bool several = drug.regimens.size() > 1;
+  bool several = regimens.size() > 1;
   std::vector<RxLine> lines;
   std::vector<RxOmitted> omitted;
   std::vector<RxRenalStop> stops;
-  for (const auto& r : drug.regimens) {
+  for (const Regimen* rp : regimens) {
+    const Regimen& r = *rp;
     if (skipWeighed && !regimenIsFixed(r)) continue;
     if (std::find(refs.begin(), refs.end(), r.id) != refs.end()) continue;
     std::string label = several ? r.label : drug.name_ko;

@@ -22,6 +22,9 @@ inline constexpr double ELDERLY_KIDNEY_BELOW = 60;
 
 struct RxBuildOptions {
   std::optional<double> days;  // the treatment length chosen with the day buttons
+  // A drug screen's chosen indication: only this regimen of the drug (one of its own, so that what
+  // the builder's callbacks keep points into the drug itself); every regimen when none.
+  const Regimen* regimen = nullptr;
 };
 
 RxResult buildSetRx(const Set& set, const std::vector<Drug>& drugs, const RxPatient& patient, const RxContext& ctx,

@@ -9,6 +9,7 @@
 
 #include "lib/search/nametable.h"
 #include "lib/text/utf16.h"
+#include "../../slowdown.h"
 #include "sample_search.h"
 
 namespace tivra {
@@ -77,12 +78,6 @@ std::string longLine(size_t n) {
   return out;
 }
 
-#ifdef TIVRA_SANITIZE
-constexpr double kSlowdown = 5;  // the sanitizer build runs several times slower
-#else
-constexpr double kSlowdown = 1;
-#endif
-
 TEST(LongInput, SearchAnswersQuicklyAndTheNextWordStillSearches) {
   SearchPipeline& p = test::sampleSearch().pipeline();
   for (const std::string& q : {longWord(4000), longLine(10000), longWord(10000)}) {
@@ -90,7 +85,7 @@ TEST(LongInput, SearchAnswersQuicklyAndTheNextWordStillSearches) {
     PipelineResult r = p.run(q);
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     // Taking every part of a 4,000-character word took a minute and gigabytes; a second is generous.
-    EXPECT_LT(s, 2.0 * kSlowdown) << charCount(q) << " characters";
+    EXPECT_LT(s, 2.0 * test::kSlowdown) << charCount(q) << " characters";
     EXPECT_LE(r.hits.size(), SEARCH_LIMIT + DICT_LIMIT + 2);
     PipelineResult next = p.run("타이레놀");
     ASSERT_FALSE(next.hits.empty());
