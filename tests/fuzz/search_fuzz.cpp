@@ -1,5 +1,6 @@
 // Fuzz target: the whole search road (parse, terms, index with dictionary and old names, repairs,
-// safety table) over the sample data, and the controller typing the same text into the search box.
+// safety table) over the sample data, and the controller typing the same text into the search box, a
+// line at a time.
 // Run with a large -max_len so that long words and lines are reached (scripts/fuzz does).
 #include <cstddef>
 #include <cstdint>
@@ -30,8 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static World w;
   std::string text(reinterpret_cast<const char*>(data), size);
   (void)test::sampleSearch().pipeline().run(text);
-  auto e = protocol::readEvent("{\"type\":\"input\",\"composing\":false,\"value\":" + json::quote(text) +
-                               ",\"path\":[{\"tag\":\"input\",\"id\":\"q\",\"data\":{}}]}");
-  if (e) (void)protocol::write(w.app->handle(*e));
+  // Each line is typed over the one before (what the controller keeps, such as the patient, carries
+  // over), so that the fuzzer reaches faults that only a sequence of keystrokes shows.
+  size_t at = 0;
+  do {
+    size_t end = text.find('\n', at);
+    std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    auto e = protocol::readEvent("{\"type\":\"input\",\"composing\":false,\"value\":" + json::quote(line) +
+                                 ",\"path\":[{\"tag\":\"input\",\"id\":\"q\",\"data\":{}}]}");
+    if (e) (void)protocol::write(w.app->handle(*e));
+    at = end == std::string::npos ? end : end + 1;
+  } while (at != std::string::npos);
   return 0;
 }
