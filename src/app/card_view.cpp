@@ -85,6 +85,7 @@ CardCtx App::cardCtx(const ScreenCtx& sc) const {
   if (v2_) c.v2 = &*v2_;
   c.v2Picks = readV2Picks(env_.storage.get(V2_PROD_KEY));
   c.pedsLoaded = data_->peds.has_value();
+  c.compact = compact();
   return c;
 }
 

@@ -129,8 +129,18 @@ for (const size of SIZES) {
       assert.match(right.text.replace(/[\u00a0\u2060]/g, ' '), /4 mg/);
       assert.ok(right.h < right.line * 1.8, `one line: ${right.h}px`);
       await page.screenshot({ path: path.join(ARTIFACTS, `card-septic-infusion-${size.w}x${size.h}.png`) });
+      // The weight table of a child on the narrow-QRS card: the entered weight's column marked; in
+      // the compact window each row in blocks labelled with their column.
+      await search(page, 'SVT 4세 16kg');
+      await openRow(page, 'card:tachy_svt');
+      await page.$eval('#detail #sec-table > summary', (s) => s.click());
+      await page.$eval('#detail #sec-table', (e) => e.scrollIntoView());
+      const cell = await page.$eval('#detail table.wt.dose-table td.hl', (td) => ({ col: td.dataset.col, text: td.textContent }));
+      assert.match(cell.col.replace(/\u00a0/g, ' '), /^입력 16 kg$/);
+      assert.equal(await page.$eval('#detail table.dose-table', (t) => t.classList.contains('blocks')), size.w === 380);
+      await page.screenshot({ path: path.join(ARTIFACTS, `card-svt-table-${size.w}x${size.h}.png`) });
       // Supply tags in the alternatives of the poisoning card, the "없으면 →" line once.
-      await search(page, '중독');
+      await search(page, '중독 40세 70kg');  // an adult: no line goes through the child view
       await openRow(page, 'card:poisoning');
       await page.$eval('#detail #sec-alt > summary', (s) => s.click());
       await page.waitForSelector('#detail #sec-alt[open] .t-supply');

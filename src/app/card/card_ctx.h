@@ -48,6 +48,7 @@ struct CardCtx {
   const V2Data* v2 = nullptr;
   V2Picks v2Picks;
   bool pedsLoaded = false;
+  bool compact = false;  // the compact window: the weight table in blocks
 };
 
 // One computed cell of the weight table, for tests and the probe.

@@ -60,6 +60,12 @@ std::optional<PrepLine> v2LineOf(const CardCtx& c, const std::string& key, doubl
 
 std::string cardNum(double x) { return jsPlainString(jsRound(x * 1000) / 1000); }
 
+std::string weightCell(double k, bool entered, const std::string& cell) {
+  bool standard = k == 50 || k == 70;
+  return "<td data-col=\"" + esc((entered && !standard ? "입력 " : "") + cardNum(k)) + " kg\"" + (entered ? " class=\"hl\"" : "") +
+         ">" + cell + "</td>";
+}
+
 const Drug* cardDrug(const CardCtx& c, const OptText& id) {
   if (!id) return nullptr;
   for (const Drug& d : c.sc.data.drugs)
@@ -220,9 +226,9 @@ std::string weightRow(const CardCtx& c, const WeightRowArgs& a, CardRowOut* out)
         if (l->hasFlag("max")) cell += " <span class=\"tag\">상한</span>";
       }
       if (out) out->cells.push_back({k, ui::textOf(cell)});
-      cells += "<td data-col=\"" + esc(cardNum(k)) + " kg\"" + (entered ? " class=\"hl\"" : "") + ">" + cell + "</td>";
+      cells += weightCell(k, entered, cell);
     }
-    return "<tr><td>" + first + "</td><td>" + basis + "</td>" + cells + "</tr>";
+    return "<tr><td data-col=\"약물\">" + first + "</td><td data-col=\"기준\">" + basis + "</td>" + cells + "</tr>";
   }
 
   const Drug* drug = cardDrug(c, row.drug);
@@ -308,11 +314,9 @@ std::string weightRow(const CardCtx& c, const WeightRowArgs& a, CardRowOut* out)
         cell += (i ? "<br>" : "") + std::string(i == 0 ? "<b>" : "") + esc(parts[i]) + (i == 0 ? "</b>" : "");
     }
     if (out) out->cells.push_back({k, ui::textOf(cell)});
-    bool standard = k == 50 || k == 70;
-    cells += "<td data-col=\"" + esc((entered && !standard ? "입력 " : "") + cardNum(k)) + " kg\"" +
-             (entered ? " class=\"hl\"" : "") + ">" + cell + "</td>";
+    cells += weightCell(k, entered, cell);
   }
-  return "<tr><td>" + first + "</td><td>" + basis + "</td>" + cells + "</tr>";
+  return "<tr><td data-col=\"약물\">" + first + "</td><td data-col=\"기준\">" + basis + "</td>" + cells + "</tr>";
 }
 
 }  // namespace tivra

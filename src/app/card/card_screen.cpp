@@ -188,9 +188,9 @@ CardOut renderCard(const CardCtx& c, const Card& card) {
       std::string cells;
       for (double k : cols) {
         ro.cells.push_back({k, "(성인 숫자 가림)"});
-        cells += "<td data-col=\"" + esc(cardNum(k)) + " kg\"><span class=\"kid-mask\" title=\"성인 고정 용량 — 소아는 체중으로 계산\">(성인 숫자 가림)</span></td>";
+        cells += weightCell(k, w && k == *w, "<span class=\"kid-mask\" title=\"성인 고정 용량 — 소아는 체중으로 계산\">(성인 숫자 가림)</span>");
       }
-      rows += "<tr><td><b>" + esc(r.label) + "</b></td><td>고정 용량</td>" + cells + "</tr>";
+      rows += "<tr><td data-col=\"약물\"><b>" + esc(r.label) + "</b></td><td data-col=\"기준\">고정 용량</td>" + cells + "</tr>";
     } else {
       WeightRowArgs args;
       args.row = &r;
@@ -218,7 +218,9 @@ CardOut renderCard(const CardCtx& c, const Card& card) {
     v.estimatedKg = c.pt.measuredKg ? std::nullopt : w;
     v.estimated = c.pt.weightEstimated;
     table = "<section class=\"wt-table\"><h3>체중별 용량 <small class=\"muted\">" + esc(note) + "</small></h3>" +
-            ui::vitalInHtml(v, false) + chips + "<div class=\"tbl-wrap\"><table class=\"dose-table\"><thead><tr><th>약물</th><th>기준</th>";
+            ui::vitalInHtml(v, false) + chips + "<div class=\"table-wrap\"><table class=\"wt dose-table" +
+            (c.compact ? " blocks\" style=\"--wt-n:2\"" : "\" style=\"--wt-n:" + std::to_string(cols.size() + 2) + "\"") +
+            "><thead><tr><th>약물</th><th>기준</th>";
     for (double k : cols)
       table += std::string("<th") + (w && k == *w ? " class=\"hl\"" : "") + ">" + esc(cardNum(k)) + " kg</th>";
     table += "</tr></thead><tbody>" + rows + "</tbody></table></div>";

@@ -48,6 +48,9 @@ WeightDose rowWithConc(const CardCtx& c, const WeightDose& row, const std::map<s
 const Drug* cardDrug(const CardCtx& c, const OptText& id);
 // A number rounded to thousandths without trailing zeros.
 std::string cardNum(double x);
+// One weight column's cell of the table: the entered weight's is marked and, unless it is a standard
+// column, labelled "입력 <k> kg" for the block layout.
+std::string weightCell(double k, bool entered, const std::string& cellHtml);
 // Range text "<a>" or "<a>~<b>".
 std::string rangeText(Pair p);
 // "<per-kg range> <unit>/kg" with "/kg" before a rate tail.
