@@ -203,6 +203,12 @@ function report(kind, loads, bytes) {
   console.log(`  median navigation -> usable box ${ms(med((l) => l.usable))}, -> dictionary ready ${ms(med((l) => l.dict))}`);
   const after = loads.flatMap((l) => l.long.filter((t) => t.start >= l.usable));
   console.log(`  tasks over 50 ms after the box: ${after.length}${after.length ? `, longest ${ms(Math.max(...after.map((t) => t.ms)))}` : ''}`);
+  // from the box to the installed dictionary: its download and hand-over, with the first pass typed meanwhile
+  const handOver = loads.flatMap((l) => l.long.filter((t) => t.start >= l.usable && t.start <= l.dict));
+  console.log(`  of them until the dictionary is ready (hand-over, typing meanwhile): ${handOver.length}` +
+    `${handOver.length ? `, longest ${ms(Math.max(...handOver.map((t) => t.ms)))}` : ''}`);
+  console.log(`  first keystroke of the fresh page: next frame median ${ms(med((l) => l.first[0].frame))}, ` +
+    `max ${ms(Math.max(...loads.map((l) => l.first[0].frame)))}; list changed median ${ms(med((l) => l.first[0].list ?? NaN))}`);
   for (const [pass, key] of [['first pass', 'first'], ['second pass', 'second']]) {
     const all = loads.flatMap((l) => l[key]);
     const changed = all.filter((s) => s.list !== null).map((s) => s.list);

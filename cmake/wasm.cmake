@@ -6,6 +6,8 @@ set_target_properties(tivra PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${C
 target_link_options(tivra PRIVATE
   -sMODULARIZE=1 -sEXPORT_ES6=1 -sEXPORT_NAME=createTivra
   -sENVIRONMENT=web,node -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
+  # the heap grows by at most 2 MiB past what is asked for: little room reserved and never used
+  -sMEMORY_GROWTH_GEOMETRIC_CAP=2097152
   -sFILESYSTEM=0
   -sEXPORTED_FUNCTIONS=_malloc,_free,_tivra_call,_tivra_call_length,_tivra_file_buffer
   -sEXPORTED_RUNTIME_METHODS=ccall,cwrap,UTF8ToString,HEAPU8,HEAP8

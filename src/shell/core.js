@@ -1,6 +1,6 @@
 // The WebAssembly core as the shell uses it: JSON calls, and file bytes handed over into its memory.
 import createTivra from './tivra.js';
-import { copyInSlices } from './load.js';
+import { fetchInto } from './load.js';
 
 export function wrapCore(m) {
   const callRaw = m.cwrap('tivra_call', 'number', ['string', 'number']);
@@ -36,14 +36,19 @@ export function wrapCore(m) {
     putText(key, text) {
       core.put(key, encoder.encode(text));
     },
-    // Hands over a file that came in chunks, a slice at a time with `pause()` awaited between
-    // slices, so the page stays responsive while a large file goes in. The buffer keeps its place
-    // meanwhile: only another hand-over of the same key would move it.
-    async putChunks(key, chunks, pause) {
-      const size = chunks.reduce((n, c) => n + c.length, 0);
-      const at = m.ccall('tivra_file_buffer', 'number', ['string', 'number'], [key, size]);
-      if (!at) throw new Error(`${key}: no room in the core's memory`);
-      await copyInSlices(chunks, (part, offset) => m.HEAPU8.set(part, at + offset), pause);
+    // Fetches file `key` from `url` straight into the core's memory (see fetchInto); `pause`, when
+    // given, is awaited between slices so the page stays responsive while a large file comes in. The
+    // buffer keeps its place meanwhile: only another hand-over of the same key would move it.
+    async fetchFile(key, url, pause = null) {
+      return fetchInto(url, (size) => {
+        const at = m.ccall('tivra_file_buffer', 'number', ['string', 'number'], [key, size]);
+        if (!at) throw new Error(`${key}: no room in the core's memory`);
+        return (part, offset) => m.HEAPU8.set(part, at + offset);
+      }, { pause });
+    },
+    // Lets a handed-over file go: an empty text counts as no file.
+    drop(key) {
+      m.ccall('tivra_file_buffer', 'number', ['string', 'number'], [key, 0]);
     },
   };
   return core;

@@ -47,18 +47,52 @@ export async function fetchJsonProgress(url, size, onProgress, fetchFn = globalT
   return out;
 }
 
-// The body of `url` as the chunks it arrived in, or null when the answer is not a success.
-export async function fetchChunks(url, fetchFn = globalThis.fetch) {
+// The size of an answer's body as it will be read, when the answer says it (no content coding).
+function bodySize(res) {
+  if (res.headers.get('content-encoding')) return null;
+  const n = Number(res.headers.get('content-length'));
+  return res.headers.has('content-length') && Number.isSafeInteger(n) && n >= 0 ? n : null;
+}
+
+// Fetches `url` into a buffer that `alloc(size)` makes, answering write(part, offset) for it: when
+// the answer says its size, each chunk is written as it arrives (no second copy of a large file in
+// the page); otherwise the chunks are gathered and written at the end. With `pause`, it is awaited
+// after about every sliceBytes read, so that a large file never holds the page for long. Fails with
+// "<url>: <status>" when the answer is not a success, and when the body differs from its announced size.
+export async function fetchInto(url, alloc, { pause = null, sliceBytes = 1 << 20, fetchFn = globalThis.fetch } = {}) {
   const res = await fetchFn(url);
-  if (!res.ok) return null;
-  if (!res.body || typeof res.body.getReader !== 'function') return [new Uint8Array(await res.arrayBuffer())];
+  if (!res.ok) throw new Error(`${url}: ${res.status}`);
+  const size = bodySize(res);
+  if (!res.body || typeof res.body.getReader !== 'function') {
+    const all = new Uint8Array(await res.arrayBuffer());
+    alloc(all.length)(all, 0);
+    return all.length;
+  }
   const reader = res.body.getReader();
+  const write = size === null ? null : alloc(size);
   const chunks = [];
+  let got = 0;
+  let sinceBreak = 0;
   for (;;) {
     const { done, value } = await reader.read();
-    if (done) return chunks;
-    chunks.push(value);
+    if (done) break;
+    if (write) {
+      if (got + value.length > size) throw new Error(`${url}: longer than announced`);
+      write(value, got);
+    } else chunks.push(value);
+    got += value.length;
+    sinceBreak += value.length;
+    if (pause && sinceBreak >= sliceBytes) {
+      sinceBreak = 0;
+      await pause();
+    }
   }
+  if (write) {
+    if (got !== size) throw new Error(`${url}: shorter than announced`);
+    return got;
+  }
+  await copyInSlices(chunks, alloc(got), pause ?? (async () => {}), sliceBytes);
+  return got;
 }
 
 // Writes chunks one after another through write(part, offset), awaiting pause() after about every

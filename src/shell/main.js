@@ -6,7 +6,7 @@ import { createRunner, nextTask } from './runner.js';
 import { listen } from './listen.js';
 import { createFirstUse } from './firstuse.js';
 import { inFrame, listenFrameAnswers, listenFrameHost } from './framehost.js';
-import { fetchChunks, fetchJsonProgress, gunzipJson, loadJson } from './load.js';
+import { fetchJsonProgress, gunzipJson, loadJson } from './load.js';
 import { showBootError, showLoading, showProgress, splash } from './bootscreen.js';
 
 const byId = (id) => document.getElementById(id);
@@ -87,15 +87,14 @@ async function loadData(core, plan) {
     answer = core.call('load', { source: 'bundle', labelsPartial: true });
   } else {
     for (const step of plan.steps) {
-      const got = await Promise.all(
+      await Promise.all(
         step.map((f) =>
-          loadJson(f.path).catch((e) => {
+          core.fetchFile(f.key, f.path).catch((e) => {
+            core.drop(f.key);
             if (f.required) throw e;
-            return null;
           }),
         ),
       );
-      step.forEach((f, i) => got[i] && core.put(f.key, got[i]));
     }
     answer = core.call('load', { source: 'files' });
   }
@@ -107,11 +106,16 @@ async function loadData(core, plan) {
 function loadDict(core, runner, plan, onFirstUse) {
   if (!plan.dictUrl) return;
   onFirstUse(async () => {
-    const [dict, old] = await Promise.all([fetchChunks(plan.dictUrl), fetchChunks(plan.oldNamesUrl).catch(() => null)]);
-    if (!dict) return;
     const pause = () => new Promise((resolve) => nextTask(window, resolve));
-    await core.putChunks('dict', dict, pause);
-    if (old) await core.putChunks('oldNames', old, pause);
+    const got = (key, url) => core.fetchFile(key, url, pause).then(() => true, () => {
+      core.drop(key);
+      return false;
+    });
+    const [dict] = await Promise.all([got('dict', plan.dictUrl), got('oldNames', plan.oldNamesUrl)]);
+    if (!dict) {
+      core.drop('oldNames');
+      return;
+    }
     // the core takes it in between events and redraws once it is in
     runner.apply(core.call('takeDict').frame);
   });

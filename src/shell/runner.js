@@ -105,6 +105,7 @@ export function createRunner(core, doc = document, win = window, { bridge = {}, 
   let wakeLock = null;
   let tracking = false; // the core follows a press on the brand
   const layers = createLayers(doc, (event) => send(event));
+  const follow = new Map(); // selections to follow into view at the next animation frame, by selector
 
   function apply(frame) {
     if (!frame || typeof frame !== 'object') return frame;
@@ -167,6 +168,13 @@ export function createRunner(core, doc = document, win = window, { bridge = {}, 
     }, ms);
   }
 
+  function scrollNow(e) {
+    const el = doc.querySelector(e.sel);
+    if (!el) return;
+    if (e.block === 'top') el.scrollTop = 0;
+    else el.scrollIntoView({ block: e.block, behavior: e.smooth ? 'smooth' : 'auto' });
+  }
+
   function run(e) {
     switch (e.kind) {
       case 'setTimer': {
@@ -213,13 +221,21 @@ export function createRunner(core, doc = document, win = window, { bridge = {}, 
           el.classList.add(e.name);
         }
         break;
-      case 'scroll': {
-        const el = doc.querySelector(e.sel);
-        if (!el) break;
-        if (e.block === 'top') el.scrollTop = 0;
-        else el.scrollIntoView({ block: e.block, behavior: e.smooth ? 'smooth' : 'auto' });
+      case 'scroll':
+        // The selection followed into view ("nearest") waits for the next animation frame, once a
+        // frame: scrolling inside the event would force the style and layout of the list just
+        // drawn, again for every event of the frame.
+        if (e.block === 'nearest' && typeof win.requestAnimationFrame === 'function') {
+          if (!follow.size) {
+            win.requestAnimationFrame(() => {
+              const due = [...follow.values()];
+              follow.clear();
+              for (const f of due) scrollNow(f);
+            });
+          }
+          follow.set(e.sel, e);
+        } else scrollNow(e);
         break;
-      }
       case 'history':
         try {
           if (e.op === 'push') win.history.pushState(e.state, '');

@@ -5,7 +5,7 @@ import { gzipSync } from 'node:zlib';
 
 import { createFirstUse } from '../../src/shell/firstuse.js';
 import { inFrame, takeFrameKey } from '../../src/shell/framehost.js';
-import { copyInSlices, fetchChunks, fetchJsonProgress, gunzipJson, loadJson, NO_GUNZIP } from '../../src/shell/load.js';
+import { copyInSlices, fetchInto, fetchJsonProgress, gunzipJson, loadJson, NO_GUNZIP } from '../../src/shell/load.js';
 import { progressText } from '../../src/shell/bootscreen.js';
 
 // A window whose timers and idle callbacks run only when the test says so.
@@ -131,10 +131,52 @@ test('loadJson answers the body, or fails naming the path and the status', async
   const fetchFn = async (p) => (p.endsWith('sets.json') ? new Response('nope', { status: 404 }) : new Response('{"a":1}'));
   assert.equal(text(await loadJson('./data/drugs.json', fetchFn)), '{"a":1}');
   await assert.rejects(loadJson('./data/sets.json', fetchFn), { message: './data/sets.json: 404' });
-  assert.equal(await fetchChunks('./data/sets.json', fetchFn), null);
-  const parts = ['{"a"', ':1}'];
-  const streamed = async () => new Response(new ReadableStream({ start(c) { parts.forEach((p) => c.enqueue(bytes(p))); c.close(); } }));
-  assert.deepEqual((await fetchChunks('./dict.json', streamed)).map(text), ['{"a"', ':1}']);
+});
+
+test('fetchInto writes a body of announced size as it arrives, else gathers it; a wrong size or status fails', async () => {
+  const parts = ['{"a"', ':1', ',"b":2}'];
+  const answer = (headers, status = 200) => async () =>
+    new Response(new ReadableStream({ start(c) { parts.forEach((p) => c.enqueue(bytes(p))); c.close(); } }), { status, headers });
+  const cases = [
+    // name, headers, allocated size, writes (offset:length), outcome
+    ['size announced', { 'content-length': '13' }, 13, ['0:4', '4:2', '6:7'], 13],
+    ['no size', {}, 13, ['0:4', '4:2', '6:7'], 13],
+    ['content coding: the size is not the body\'s', { 'content-length': '5', 'content-encoding': 'gzip' }, 13, ['0:4', '4:2', '6:7'], 13],
+    ['shorter than announced', { 'content-length': '20' }, 20, ['0:4', '4:2', '6:7'], './d.json: shorter than announced'],
+    ['longer than announced', { 'content-length': '8' }, 8, ['0:4', '4:2'], './d.json: longer than announced'],
+    ['not found', {}, null, [], './d.json: 404'],
+  ];
+  for (const [name, headers, size, writes, outcome] of cases) {
+    let heap = null;
+    let allocated = null;
+    const seen = [];
+    const alloc = (n) => {
+      allocated = n;
+      heap = new Uint8Array(n);
+      return (part, at) => { seen.push(`${at}:${part.length}`); heap.set(part, at); };
+    };
+    const run = fetchInto('./d.json', alloc, { fetchFn: answer(headers, outcome === './d.json: 404' ? 404 : 200) });
+    if (typeof outcome === 'string') await assert.rejects(run, { message: outcome }, name);
+    else {
+      assert.equal(await run, outcome, name);
+      assert.equal(text(heap), '{"a":1,"b":2}', name);
+    }
+    assert.equal(allocated, size, name);
+    assert.deepEqual(seen, writes, name);
+  }
+});
+
+test('fetchInto pauses after about every slice', async () => {
+  const parts = ['abcd', 'ef', 'ghij'];
+  // read: after 4 and 6 more bytes; gathered ones are also written a slice at a time (after 3, 6 and 9 bytes)
+  for (const [headers, want] of [[{ 'content-length': '10' }, 2], [{}, 5]]) {
+    let pauses = 0;
+    const heap = new Uint8Array(10);
+    const fetchFn = async () => new Response(new ReadableStream({ start(c) { parts.forEach((p) => c.enqueue(bytes(p))); c.close(); } }), { headers });
+    await fetchInto('./d.json', () => (part, at) => heap.set(part, at), { fetchFn, sliceBytes: 3, pause: async () => { pauses++; } });
+    assert.equal(text(heap), 'abcdefghij');
+    assert.equal(pauses, want);
+  }
 });
 
 test('chunks are copied a slice at a time, pausing between slices', async () => {

@@ -196,3 +196,23 @@ test('a frame with work pending asks for a work slice once the page is idle, aga
   assert.equal(timers.size, 0);
   assert.deepEqual(marks, ['tivra-dict']);
 });
+
+test('the selection followed into view waits for the next animation frame, once per selector; other scrolls run at once', () => {
+  const { doc, win } = page();
+  const log = [];
+  const el = (name) => ({ scrollIntoView: (o) => log.push(`${name} ${o.block} ${o.behavior}`), set scrollTop(v) { log.push(`${name} top ${v}`); } });
+  const els = { '#side .nav-item.sel': el('sel'), '#doc h2': el('h2'), '#detail': el('detail') };
+  doc.querySelector = (sel) => els[sel] ?? null;
+  const frames = [];
+  win.requestAnimationFrame = (fn) => frames.push(fn);
+  const runner = createRunner({ dispatch: () => ({}) }, doc, win);
+  const follow = { kind: 'scroll', sel: '#side .nav-item.sel', block: 'nearest', smooth: false };
+  runner.apply({ effects: [follow, { kind: 'scroll', sel: '#doc h2', block: 'center', smooth: true }] });
+  runner.apply({ effects: [follow, { kind: 'scroll', sel: '#detail', block: 'top', smooth: false }, { kind: 'scroll', sel: '#gone', block: 'nearest' }] });
+  assert.deepEqual(log, ['h2 center smooth', 'detail top 0']);
+  assert.equal(frames.length, 1);
+  frames.shift()();
+  assert.deepEqual(log.slice(2), ['sel nearest auto']);
+  runner.apply({ effects: [follow] });
+  assert.equal(frames.length, 1, 'a later frame follows again');
+});

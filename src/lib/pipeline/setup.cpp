@@ -28,6 +28,8 @@ void SearchSetup::installDict(std::shared_ptr<const Dict> dict, std::shared_ptr<
 SearchSetup::DictInstall::DictInstall(const SearchSetup& setup, std::shared_ptr<const Dict> dict,
                                       std::shared_ptr<const BrandsExtra> extra)
     : dict_(std::move(dict)), extra_(std::move(extra)) {
+  if (dict_) SearchIndex::reserveDict(dictC_, *dict_);
+  if (extra_) oldC_.reserve(extra_->old_names.size(), 0);
   if (!extra_) return;
   // Old names resolve to the first drug of that id, or to the dictionary entry of that id.
   auto drugs = std::make_shared<std::unordered_map<std::string_view, const Drug*>>();

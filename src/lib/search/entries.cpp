@@ -47,11 +47,11 @@ IndexEntry make(std::string kind, std::string id, std::string title, std::string
   return e;
 }
 
-ProductKey makeKey(std::string key, std::string kind, std::string id) {
+ProductKey makeKey(std::string key, std::string_view kind, std::string_view id) {
   ProductKey k;
   k.key = std::move(key);
-  k.kind = std::move(kind);
-  k.id = std::move(id);
+  k.kind = kind;
+  k.id = id;
   return k;
 }
 
@@ -214,12 +214,12 @@ void drugProductKeys(const Drug& d, int drugIndex, std::vector<ProductKey>& out)
 
 void dictProductKeys(const DictEntry& e, std::vector<ProductKey>& out) {
   for (const DictProductRow& r : e.products) {
-    ProductKey k = makeKey(norm(cutParen(r.display)), "dict", std::string(e.id));
+    ProductKey k = makeKey(norm(cutParen(r.display)), "dict", e.id);
     if (k.key.empty()) continue;
     k.ref = &e;
-    k.seq = std::string(r.seq);
-    k.display = std::string(r.display);
-    k.sub = std::string(e.ko.empty() ? e.en : e.ko);
+    k.seq = r.seq;
+    k.display = r.display;
+    k.sub = e.ko.empty() ? e.en : e.ko;
     fillKey(k);
     out.push_back(std::move(k));
   }
@@ -267,6 +267,11 @@ void Corpus::addProduct(ProductKey k) {
   products.push_back(std::move(k));
 }
 
+void Corpus::reserve(size_t moreEntries, size_t moreProducts) {
+  entries.reserve(entries.size() + moreEntries);
+  products.reserve(products.size() + moreProducts);
+}
+
 void Corpus::finish() {
   for (size_t part = 0; part < kFinishParts; ++part) finishPart(part);
 }
@@ -274,8 +279,9 @@ void Corpus::finish() {
 void Corpus::finishPart(size_t part) {
   switch (part) {
     case 0:
-      entries.shrink_to_fit();
-      products.shrink_to_fit();
+      // A list with little spare room keeps it: shrinking copies it, holding both copies at once.
+      if (entries.capacity() - entries.size() > entries.size() / 8) entries.shrink_to_fit();
+      if (products.capacity() - products.size() > products.size() / 8) products.shrink_to_fit();
       names.finish();
       nameOwners.finish(names.size());
       break;

@@ -31,10 +31,13 @@ struct IndexEntry {
   bool local = false;
 };
 
+// Its kind, id, code, display name and owner's name are views of the bundle's or the dictionary's
+// records, which outlive the index; only the derived keys are its own.
 struct ProductKey {
-  std::string key, cho, kind, id;
+  std::string key, cho;
+  std::string_view kind, id;
   HitRef ref;
-  std::string seq, display, sub;
+  std::string_view seq, display, sub;
   const Product* p = nullptr;  // drug products only
   // Precomputed: the key without its trailing form word, its brand stem (keyStem), the owning
   // drug's position in the drug list (drug products), and its form class for the chip order.
@@ -57,6 +60,9 @@ struct Corpus {
 
   void addEntry(IndexEntry e);
   void addProduct(ProductKey k);
+  // Room for this many more entries and products, so that the lists are never reallocated while
+  // they grow (a reallocation holds the old and the new list at once) nor left with spare room.
+  void reserve(size_t moreEntries, size_t moreProducts);
   void finish();
   // finish() in kFinishParts pieces (one name table each), called in order.
   static constexpr size_t kFinishParts = 5;

@@ -33,6 +33,10 @@ const Drug* findDrug(const AppData& data, const std::string& id) {
 }  // namespace
 
 SearchIndex::SearchIndex(const AppData& data) : data_(data) {
+  size_t products = 0;
+  for (const Drug& d : data.drugs) products += d.products.size();
+  main_.reserve(data.cards.size() + data.sets.size() + data.drugs.size() + (data.supplies ? data.supplies->items.size() : 0),
+                products);
   for (const Card& c : data.cards) main_.addEntry(cardEntry(c));
   for (const Set& s : data.sets) main_.addEntry(setEntry(s));
   for (const Drug& d : data.drugs) main_.addEntry(drugEntry(d));
@@ -91,10 +95,18 @@ void SearchIndex::addDictEntry(Corpus& c, const DictEntry& e) {
   for (ProductKey& k : keys) c.addProduct(std::move(k));
 }
 
+void SearchIndex::reserveDict(Corpus& c, const Dict& dict) {
+  size_t rows = 0;
+  for (const DictEntry& e : dict.file().entries) rows += e.products.size();
+  c.reserve(dict.file().entries.size(), rows);
+}
+
 void SearchIndex::setDict(std::shared_ptr<const Dict> dict) {
   Corpus c;
-  if (dict)
+  if (dict) {
+    reserveDict(c, *dict);
     for (const DictEntry& e : dict->file().entries) addDictEntry(c, e);
+  }
   c.finish();
   setDictCorpus(std::move(dict), std::move(c));
 }

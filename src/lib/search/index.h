@@ -50,6 +50,8 @@ class SearchIndex {
   // The same two installs built a piece at a time elsewhere: a corpus gets addDictEntry for every
   // dictionary entry (or oldNameEntry for every old name), then finish, and is installed at once.
   static void addDictEntry(Corpus& c, const DictEntry& e);
+  // Room in a corpus for every entry and product row of the dictionary, before addDictEntry.
+  static void reserveDict(Corpus& c, const Dict& dict);
   void setDictCorpus(std::shared_ptr<const Dict> dict, Corpus c);
   static std::optional<IndexEntry> oldNameEntry(const OldName& rec, const OldResolve& resolve);
   void setOldCorpus(Corpus c);

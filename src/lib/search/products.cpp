@@ -42,10 +42,10 @@ bool liquidLabel(const std::string& l) {
 bool dryLabel(const std::string& l) { return contains(l, "건조시럽") || contains(l, "산") || contains(l, "과립"); }
 
 // The shortest beginning of a display name that normalises to the prefix; the prefix when none does.
-std::string titleFor(const std::string& display, const std::string& prefix) {
+std::string titleFor(std::string_view display, const std::string& prefix) {
   for (size_t i = 1; i <= display.size(); ++i) {
     if (i < display.size() && (static_cast<unsigned char>(display[i]) & 0xC0) == 0x80) continue;
-    std::string head = display.substr(0, i);
+    std::string head(display.substr(0, i));
     if (norm(head) == prefix) return head;
   }
   return prefix;
@@ -150,10 +150,10 @@ std::vector<Hit> SearchIndex::ScoringPass::productRows() const {
     std::vector<FormChip> chips;
     for (auto& [r, m] : ranked) {
       const ProductKey& pk = c.products[m.p];
-      std::string label = pk.key.size() > g.prefix.size() ? pk.key.substr(g.prefix.size()) : pk.display;
+      std::string label = pk.key.size() > g.prefix.size() ? pk.key.substr(g.prefix.size()) : std::string(pk.display);
       bool seen = false;
       for (auto& ch : chips) seen = seen || ch.label == label;
-      if (!seen) chips.push_back({pk.seq, label});
+      if (!seen) chips.push_back({std::string(pk.seq), label});
     }
     const ProductKey& first = c.products[ranked.front().second.p];
     Hit h = hitOf(first, g.score);
