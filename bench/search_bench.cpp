@@ -265,7 +265,7 @@ std::vector<std::string> searchedNames(SearchSetup& s) {
   std::vector<std::string> names;
   const Corpus& c = s.index().mainCorpus();
   for (auto& e : c.entries) names.push_back(e.title);
-  for (auto& p : c.products) names.push_back(p.display);
+  for (auto& p : c.products) names.emplace_back(p.display);
   const SearchIndex& ix = s.index();
   (void)ix;
   return names;
