@@ -25,6 +25,17 @@ std::optional<std::string> cleanAsk(std::string_view text, std::string_view mode
   return s;
 }
 
+std::string followUpQuestion(std::string_view previous, std::string_view question) {
+  static const std::string head = "앞 질문: ", join = "\n이어서: ";
+  std::string q = cut(question, kAiMaxQuestion);
+  std::string prev = jsTrim(previous);
+  size_t fixed = u16Length(head) + u16Length(join) + u16Length(q);
+  if (prev.empty() || fixed >= kAiMaxQuestion) return q;
+  prev = jsTrim(u16Slice(prev, 0, static_cast<long>(kAiMaxQuestion - fixed)));
+  if (prev.empty()) return q;
+  return head + prev + join + q;
+}
+
 std::vector<HistoryTurn> cleanHistory(const std::vector<HistoryTurn>& turns) {
   std::vector<HistoryTurn> kept;
   for (const auto& t : turns) {

@@ -30,6 +30,10 @@ struct AskRequest {
 
 // cleanAsk: trimmed and cut to 500 (card) or 2000 (free) UTF-16 units; none when empty.
 std::optional<std::string> cleanAsk(std::string_view text, std::string_view mode);
+// followUpQuestion: a card follow-up as "앞 질문: " + previous + line break + "이어서: " + question,
+// within the card question's limit. The new question always arrives whole (cleaned to its own limit):
+// the previous question is cut to the room left, and left out (the question alone) when none is left.
+std::string followUpQuestion(std::string_view previous, std::string_view question);
 // cleanHistory: each turn trimmed and cut; turns with an empty side or personal data dropped; the last two.
 std::vector<HistoryTurn> cleanHistory(const std::vector<HistoryTurn>& turns);
 

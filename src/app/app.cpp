@@ -58,6 +58,7 @@ App::App(std::shared_ptr<const AppData> data, Env env, P::EnvFlags flags, Seams 
   installSetScreen();
   installDictScreen();
   installCards();
+  installAi();
 }
 
 V2Host App::sheetHost() {
@@ -116,6 +117,7 @@ P::Frame App::start(const P::Event& ev) {
   ui::SkeletonOptions sk;
   sk.desktop = flags_.desktop;
   sk.onTop = prefs_.alwaysOnTop;
+  sk.ai = serverConfigured();
   frame_.regions.push_back({"app", ui::skeletonHtml(sk), ""});
   frame_.classes.push_back({"app", {"desktop", flags_.desktop}});
   if (prefs_.theme != "system") frame_.attrs.push_back({":root", {"data-theme", prefs_.theme}});
@@ -468,6 +470,7 @@ P::Frame App::handle(const P::Event& e) {
   if (e.box) box_ = *e.box;
   const P::Node* focused = e.focus ? &*e.focus : nullptr;
   pbarTyping_ = typedBox(focused) && e.focusWithin("pbar");
+  focusAiIn_ = focused && focused->attr("aiIn");
   bool searchKey = e.type == "key" && e.focus && e.focus->id == "q";
   if (searchKey || e.type == "click") touchPatient();
   if (e.type == "key") onKeyDown(e);

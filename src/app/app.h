@@ -37,6 +37,9 @@
 #include "lib/rx/integrity.h"
 #include "lib/rx/rx.h"
 #include "ui/answer.h"
+#include "ui/aichat/chat.h"
+#include "ai/ask.h"
+#include "lib/ai/device.h"
 #include "lib/server/config.h"
 #include "lib/commands/commands.h"
 #include "lib/layout/nav.h"
@@ -187,6 +190,44 @@ class App {
   // The account door: one operation of the shared client by name ({"op": "state" | "signIn" |
   // "signOut" | "rpc", ...}); its requests go out in the returned frame, `answer` gets the state.
   protocol::Frame accountCall(const rapidjson::Value& arg, std::string& answer);
+  // The backend settings are usable (serverConfigured).
+  // Deciding nothing: settings handed over later (before the first use of the client) still count.
+  bool serverConfigured() { return account_ ? accountSupa() != nullptr : gate_.configured(server_); }
+
+  // The AI assistant's allowance and door state; one per page, it outlives the dialog.
+  struct AiDoor {
+    std::string gate = "login";  // login, ok, unconfirmed, banned
+    std::optional<int> remaining;
+    int limit = ai::kAiDaily;
+    bool newAccount = false, deviceOut = false, expired = false;
+    std::optional<std::string> first;  // main, later
+    double at = 0;                     // when an allowance reply was last applied (0: never)
+  };
+  // The AI dialog, while open.
+  struct Chat {
+    std::optional<AskContext> ctx;
+    std::string from, back;
+    std::optional<EvidenceItem> item;
+    std::vector<EvidenceItem> searched;
+    std::string tab = "card";
+    bool cardOk = false;
+    std::map<std::string, std::vector<ui::aichat::ChatTurn>> turns;
+    std::map<std::string, std::string> drafts;
+    long id = 0;  // this opening; a result for another is dropped
+  };
+  const AiDoor& aiDoor() const { return ai_; }
+  const std::optional<Chat>& chat() const { return chat_; }
+  // "login" without a session, else the door's gate ("login" read as "ok").
+  std::string aiGate();
+  void openAsk();
+  void openChat(const std::string& from, std::optional<std::string> question = std::nullopt, const std::string& tab = "card");
+  void closeChat();
+  void sendChat();
+  void refreshAiQuota(bool force);
+  // The band at the foot of a card, set or drug screen.
+  std::string aiBox(const std::string& screen);
+  // The open card, drug or set screen as an evidence item.
+  std::optional<EvidenceItem> aiOpenItem() const;
 
  // The tool screens (supply, pill finder, change list, kidney check, paediatric sheets, personal sheet).
   Tools* tools() { return tools_.get(); }
@@ -545,6 +586,40 @@ class App {
   bool cmdMode_ = false, cmdKeys_ = false;
   int cmdSel_ = 0;
   std::string cmdPrev_;
+  // The AI assistant (app/aichat*.cpp).
+  void installAi();
+  ui::aichat::ChatView chatView();
+  bool onChatClick(const protocol::Event& e);
+  bool onChatKey(const protocol::Event& e);
+  bool onChatInput(const protocol::Event& e);
+  void setChatTab(const std::string& tab, bool focusTab);
+  void renderChat(const std::string& focus, const std::string& land);
+  void renderChatSoft();
+  void applyQuota(const ai::QuotaResult& r);
+  void syncAiViews();
+  void updateAiBand();
+  void takeAskResult(long chatId, const std::string& tab, ai::AskResult r);
+  void gotoAiLine(int n);
+  std::optional<ui::aichat::ChatLink> doseLink(const std::string& question);
+  void goChatLink(size_t i);
+  void copyChatAnswer(size_t i);
+  void leaveChatForAccount();
+  // The account screen (signup: the sign-up form).
+  void openAccount(bool signup);
+  const std::vector<std::string>& drugFirstNames();
+  AiDoor ai_;
+  std::optional<Chat> chat_;
+  long chatIds_ = 0;
+  std::map<int, ContextLine> aiLines_;
+  std::optional<std::string> aiResume_;
+  std::vector<std::function<void()>> aiQuotaWaiters_;
+  bool aiQuotaBusy_ = false;
+  bool focusAiIn_ = false;  // the last event found the focus in the dialog's input
+  std::vector<std::string> drugNames_;
+  AiDevice aiDevice_;
+  ai::AiClient aiClient_{[this] { return accountSupa(); }, [this]() -> std::optional<std::string> {
+                           return aiDevice_.id(env_.storage, env_.random);
+                         }};
 
   protocol::Frame frame_;
   std::map<std::string, std::string> drawn_;  // region id -> the HTML last sent

@@ -27,6 +27,7 @@ void App::onKeyDown(const P::Event& e) {
     return;
   }
   if (inSearchBox(e) && onCmdKey(e)) return;
+  if (onChatKey(e)) return;  // the open AI dialog takes every other key
   // The search box's own handler comes first.
   if (inSearchBox(e)) onSearchKey(e);
   // Then the application root's handler: Enter in a patient box applies its value now.
@@ -111,7 +112,8 @@ bool App::onSearchKey(const P::Event& e) {
       return true;
     }
     if (e.key == "Enter" && aiEntrySel_ && !comp) {
-      frame_.prevent = true;  // the AI chat opens here once it exists
+      frame_.prevent = true;
+      openChat("search", jsTrim(state_.query));
       return true;
     }
   }

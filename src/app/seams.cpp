@@ -3,6 +3,7 @@
 
 #include "app/app.h"
 #include "config/links.h"
+#include "ui/aichat/question.h"
 #include "ui/html.h"
 
 namespace tivra {
@@ -16,7 +17,7 @@ Seams defaultSeams() {
   s.chat.close = [] {};
   s.chat.open = [](const View*) {};
   s.claims = [](const std::string&) { return false; };
-  s.isQuestionLike = [](const std::string&) { return false; };
+  s.isQuestionLike = [](const std::string& text) { return ui::aichat::isQuestionLike(text); };
   s.wrongResultHtml = [] { return std::string(); };
   s.missingItemHtml = [](const std::string&) { return std::string(); };
   s.noResultChips = [](const std::string&) { return std::string(); };

@@ -1,6 +1,7 @@
 // The side region: the result screen of a typed query (hints, gray line, rows, dictionary fold),
 // the no-result screen, and the browse list of an empty query.
 #include "app/app.h"
+#include "ui/aichat/band.h"
 
 #include <algorithm>
 
@@ -149,6 +150,7 @@ std::string App::sideListHtml() {
       }
     }
   h += "<div class=\"nav\">";
+  if (seams_.isQuestionLike(state_.query)) h += ui::aichat::aiEntryHtml(state_.query, aiEntrySel_);
   for (size_t i = 0; i < state_.hits.size(); ++i) {
     if (i == fold) {
       bool open = dictOpen_ || state_.selected >= static_cast<int>(fold);

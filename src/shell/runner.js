@@ -1,5 +1,6 @@
 // Carries out the core's frames: region contents, classes and attributes, then effects (shapes in
 // src/app/protocol.h). No decisions are made here; everything comes from the frame.
+import { runChatEffect } from './aichat.js';
 import { runDocumentEffect } from './document.js';
 import { createLayers } from './layers.js';
 import { nodeOf } from './listen.js';
@@ -389,7 +390,7 @@ export function createRunner(core, doc = document, win = window, { bridge = {}, 
         break;
       }
       default:
-        runDocumentEffect(e, doc, win, send);
+        if (!runDocumentEffect(e, doc, win, send)) runChatEffect(e, doc, win);
         break;
     }
   }

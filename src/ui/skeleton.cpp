@@ -53,6 +53,7 @@ std::string skeletonHtml(const SkeletonOptions& o) {
   h += o.desktop ? "숨기기" : "지우기";
   h += "</span></footer>";
   h += "<div id=\"overlay\"></div>";
+  h += "<div id=\"aichat\" hidden></div>";
   h += "<div id=\"toast\" class=\"toast\" role=\"status\"></div>";
   return h;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../account/scripted_net.h"
+#include "lib/text/utf16.h"
 
 using namespace tivra;
 using namespace tivra::ai;
@@ -303,4 +304,22 @@ TEST(AiQuota, Requests) {
   out.signedIn = false;
   out.client->quota([&](QuotaResult q) { got = q; });
   EXPECT_EQ(got->kind, "auth");
+}
+
+// A follow-up's previous question gives way: the new question always arrives whole.
+TEST(AiFollowUp, PreviousQuestionIsCutNeverTheNewOne) {
+  std::string next = "소아에서는 몇 mg 인가요?";
+  std::string joined = ai::followUpQuestion("앞의 짧은 질문", next);
+  EXPECT_EQ(joined, "앞 질문: 앞의 짧은 질문\n이어서: " + next);
+  std::string longPrev;
+  for (int i = 0; i < 490; ++i) longPrev += "가";
+  joined = ai::followUpQuestion(longPrev, next);
+  EXPECT_EQ(u16Length(joined), 500u);
+  EXPECT_EQ(joined.substr(joined.size() - next.size()), next);
+  EXPECT_EQ(joined.rfind("앞 질문: 가", 0), 0u);
+  // A new question that leaves no room for the previous one is sent alone.
+  std::string big;
+  for (int i = 0; i < 600; ++i) big += "나";
+  EXPECT_EQ(ai::followUpQuestion(longPrev, big), u16Slice(big, 0, 500));
+  EXPECT_EQ(ai::followUpQuestion("   ", next), next);
 }

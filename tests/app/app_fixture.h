@@ -67,7 +67,11 @@ struct Seen {
 
 class AppDriver {
  public:
-  explicit AppDriver(protocol::EnvFlags flags = {}) : app(sampleData(), mem.env(), flags) { app.start(); }
+  explicit AppDriver(protocol::EnvFlags flags = {}, std::optional<ServerConfig> server = std::nullopt)
+      : app(sampleData(), mem.env(), flags) {
+    if (server) app.setServer(*server);
+    app.start();
+  }
   // On other data (a changed copy of the sample).
   explicit AppDriver(std::shared_ptr<const AppData> data) : app(std::move(data), mem.env(), {}) { app.start(); }
 
