@@ -1,6 +1,12 @@
 // The auth interface: sign-up, the password, refresh and code grants, sign-out, resent and recovery
 // codes (written to the log: there is no mail server), verification and the password change.
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
 #include <mutex>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "backend.h"
 #include "lib/data/json.h"
@@ -57,6 +63,23 @@ std::string codeHash(const std::string& kind, const std::string& email, const st
   return sha256Hex(kind + ":" + email + ":" + code);
 }
 
+// Writes one mail as its own file in the mailbox folder (the folder and the file readable by the user
+// only), named so that later mails sort after earlier ones.
+bool deliver(Backend& b, const std::string& kind, const std::string& text) {
+  static std::atomic<unsigned long> serial{0};
+  std::error_code ec;
+  std::filesystem::create_directories(b.opt.mailbox, ec);
+  std::filesystem::permissions(b.opt.mailbox, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace, ec);
+  char name[64];
+  std::snprintf(name, sizeof name, "%012lld-%06lu-%s.txt", static_cast<long long>(b.now()), serial++ % 1000000,
+                kind == "signup" ? "signup" : "recovery");
+  std::string path = (std::filesystem::path(b.opt.mailbox) / name).string();
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd < 0) return false;
+  bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  return ::close(fd) == 0 && ok;
+}
+
 // A new code for the address (inside the caller's transaction), written to the log; false when one
 // was sent less than a minute ago.
 bool sendCode(Backend& b, const std::string& kind, const std::string& email) {
@@ -66,10 +89,11 @@ bool sendCode(Backend& b, const std::string& kind, const std::string& email) {
   std::string code = sixDigitCode();
   b.store.exec("INSERT OR REPLACE INTO codes (email, kind, code_hash, expires_at, sent_at, failures) VALUES (?, ?, ?, ?, ?, 0)",
                {email, kind, codeHash(kind, email, code), now + kCodeLifetime, now});
-  std::string line = kind + " code for " + email + ": " + code + " (valid 60 minutes)";
+  std::string mail = "To: " + email + "\nKind: " + kind + "\nCode: " + code + "\nValid: 60 minutes\n";
   if (kind == "signup")
-    line += " — or open " + b.issuer + "/verify?type=signup&email=" + encodeUriComponent(email) + "&token=" + code;
-  b.log(line);
+    mail += "Link: " + b.issuer + "/verify?type=signup&email=" + encodeUriComponent(email) + "&token=" + code + "\n";
+  // The code is a secret: it goes to the mailbox only; the log says that a mail went out.
+  b.log(kind + " mail for " + email + (deliver(b, kind, mail) ? " is in the mailbox" : " could not be written to the mailbox"));
   return true;
 }
 

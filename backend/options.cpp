@@ -47,6 +47,7 @@ bool apply(Options& o, const std::string& name, const std::string& value, std::s
     o.port = static_cast<int>(n);
   } else if (name == "db") o.db = value;
   else if (name == "key-file") o.keyFile = value;
+  else if (name == "mailbox") o.mailbox = value;
   else if (name == "anon-key") o.anonKey = value;
   else if (name == "public-url") o.publicUrl = value;
   else if (name == "token-lifetime") {
@@ -71,6 +72,8 @@ std::string usage() {
          "  --port N            port on the host (0: any free port; the first line of output names it)  [54321]\n"
          "  --host ADDR         address to listen on                                   [127.0.0.1]\n"
          "  --db PATH           the database file, made with its schema on first start [tivra-backend.sqlite]\n"
+         "  --mailbox DIR       where mails (sign-up and recovery codes) are written, one file each,\n"
+         "                      readable by the user only; never the log [the database path + .mail]\n"
          "  --key-file PATH     the signing key (made on first start, owner-only)      [DB.key]\n"
          "  --anon-key KEY      the public key accepted from the page   [the signing key's anon token]\n"
          "  --public-url URL    the address the page uses; tokens name URL/auth/v1    [http://HOST:PORT]\n"
@@ -118,6 +121,7 @@ std::optional<Options> readOptions(const std::vector<std::string>& args, std::st
     }
   }
   if (o.keyFile.empty()) o.keyFile = o.db + ".key";
+  if (o.mailbox.empty()) o.mailbox = o.db + ".mail";
   return o;
 }
 

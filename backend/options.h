@@ -13,6 +13,7 @@ struct Options {
   int port = 54321;              // 0: any free port
   std::string db = "tivra-backend.sqlite";
   std::string keyFile;           // empty: the database path followed by ".key"
+  std::string mailbox;           // folder the mails go to; empty: the database path followed by ".mail"
   std::string anonKey;           // the public key accepted; empty: the anon token of the signing key
   std::string publicUrl;         // the address the page uses; empty: http://HOST:PORT
   long tokenLifetime = 3600;     // seconds an access token lives

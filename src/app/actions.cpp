@@ -42,6 +42,8 @@ std::optional<OpenAddress> readAddress(const std::string& text) {
 void App::onClick(const P::Event& e) {
   if (onHcpClick(e)) return;
   if (onChatClick(e)) return;
+  if (onAccountClick(e)) return;
+  if (onFeedbackClick(e)) return;
   if (onSettingsClick(e)) return;
   if (onPatientClick(e)) return;
   if (onProductClick(e)) return;
@@ -291,6 +293,7 @@ void App::onClick(const P::Event& e) {
 }
 
 void App::onChange(const P::Event& e) {
+  if (onAccountField(e)) return;
   const P::Node* t = e.target();
   if (!t) return;
   if (onPatientChange(e)) return;
@@ -320,6 +323,7 @@ void App::onChange(const P::Event& e) {
 
 void App::onInput(const P::Event& e) {
   if (onChatInput(e)) return;
+  if (onAccountField(e) || onFeedbackInput(e)) return;
   if (v2view_ && v2view_->onInput(e)) return;  // the sheet home's patient fields
   if (onVitalInput(e)) return;  // patient boxes apply after a pause in typing
   if (tools_ && tools_->onInput(e)) return;

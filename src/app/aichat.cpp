@@ -45,6 +45,9 @@ void App::installAi() {
     if (on) openChat("card");
     else openAsk();
   };
+  seams_.reportLine = [this](const std::string& screen) { return fbLine(screen); };
+  seams_.wrongResultHtml = [this] { return wrongResultHtml("wrong"); };
+  seams_.missingItemHtml = [this](const std::string&) { return wrongResultHtml("missing"); };
 }
 
 std::string App::aiGate() {
@@ -313,18 +316,32 @@ bool App::onChatInput(const P::Event& e) {
 
 void App::refreshAiQuota(bool force) {
   account::Supa* supa = accountSupa();
-  if (!supa || !supa->hasSession()) return;
+  if (!supa || !supa->hasSession()) {
+    auto waiters = std::move(aiQuotaWaiters_);
+    aiQuotaWaiters_.clear();
+    for (auto& w : waiters) w(false);
+    return;
+  }
   if (aiQuotaBusy_) return;
-  if (!force && ai_.at > 0 && env_.clock.nowMs() - ai_.at < kQuotaFreshMs) return;
+  if (!force && ai_.at > 0 && env_.clock.nowMs() - ai_.at < kQuotaFreshMs) {
+    auto waiters = std::move(aiQuotaWaiters_);
+    aiQuotaWaiters_.clear();
+    for (auto& w : waiters) w(ai_.remaining.has_value());
+    return;
+  }
   aiQuotaBusy_ = true;
   aiClient_.quota([this](ai::QuotaResult r) {
     aiQuotaBusy_ = false;
-    if (r.kind == "network") return;
-    AiDoor before = ai_;
-    applyQuota(r);
-    bool changed = before.gate != ai_.gate || before.remaining != ai_.remaining || before.limit != ai_.limit ||
-                   before.newAccount != ai_.newAccount || before.deviceOut != ai_.deviceOut || before.expired != ai_.expired;
-    if (changed) syncAiViews();
+    auto waiters = std::move(aiQuotaWaiters_);
+    aiQuotaWaiters_.clear();
+    if (r.kind != "network") {
+      AiDoor before = ai_;
+      applyQuota(r);
+      bool changed = before.gate != ai_.gate || before.remaining != ai_.remaining || before.limit != ai_.limit ||
+                     before.newAccount != ai_.newAccount || before.deviceOut != ai_.deviceOut || before.expired != ai_.expired;
+      if (changed) syncAiViews();
+    }
+    for (auto& w : waiters) w(r.kind == "ok");
   });
 }
 

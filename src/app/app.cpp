@@ -14,6 +14,7 @@
 #include "lib/text/regex.h"
 #include "ui/html.h"
 #include "ui/skeleton.h"
+#include "lib/usage/usage.h"
 
 namespace tivra {
 
@@ -59,6 +60,7 @@ App::App(std::shared_ptr<const AppData> data, Env env, P::EnvFlags flags, Seams 
   installDictScreen();
   installCards();
   installAi();
+  installAccount();
 }
 
 V2Host App::sheetHost() {
@@ -87,7 +89,7 @@ V2Host App::sheetHost() {
   };
   h.toast = [this](const std::string& msg) { toast(msg); };
   h.hospital = [] { return HospitalSettings{}; };
-  h.count = [](const std::string&, bool) {};  // the usage counts plug in here
+  h.count = [this](const std::string& id, bool) { countEvent(env_.storage, "sheet_open", id); };
   h.legacyDrug = [](std::string_view) { return false; };
   h.markActive = [this](bool on) { setCodeActive(on); };
   h.coarse = [this] { return flags_.coarse; };
@@ -146,6 +148,8 @@ P::Frame App::start(const P::Event& ev) {
 
 void App::setQuery(const std::string& q) {
   dictOpen_ = false;
+  fb_.reset();
+  fbAsk_.clear();
   aiEntrySel_ = seams_.isQuestionLike(q);
   double t0 = env_.clock.nowMs();
   setQueryInner(q);
@@ -500,6 +504,8 @@ P::Frame App::handle(const P::Event& e) {
   } else if (e.type == "printed") {
     if (tools_ && tools_->onPrinted(e)) return take();
     if (v2view_) v2view_->onPrinted(e.req, e.ok);
+  } else if (e.type == "address") {
+    startUsage(e.host);
   } else if (e.type == "fetched") {
     if (!(tools_ && tools_->onFetched(e))) net_.onFetched(e);
   } else if (e.type == "focus") {

@@ -40,6 +40,9 @@
 #include "ui/aichat/chat.h"
 #include "ai/ask.h"
 #include "lib/ai/device.h"
+#include "account/model.h"
+#include "account/oauth.h"
+#include "lib/feedback/feedback.h"
 #include "lib/server/config.h"
 #include "lib/commands/commands.h"
 #include "lib/layout/nav.h"
@@ -231,6 +234,19 @@ class App {
 
  // The tool screens (supply, pill finder, change list, kidney check, paediatric sheets, personal sheet).
   Tools* tools() { return tools_.get(); }
+  // The account page (made on first use; creating it sends nothing).
+  account::AccountModel& acct();
+  // A sign-in return found in the page's address at start: the address is cleaned at once.
+  bool authFromUrl(const std::string& search, const std::string& hash);
+  void applyAuthReturn(const account::AuthReturn& r);
+  // Content reports: the report line under a screen, the search lines, filing and sending.
+  std::string fbLine(const std::string& screen);
+  std::string wrongResultHtml(const std::string& kind);
+  void sendFeedback(std::optional<FeedbackItem> direct);
+  void flushFeedback(std::function<void(long sent, long left, std::string error)> done);
+  // The daily ping and the event flush (scheduled at start when allowed).
+  void pingOnceToday(std::function<void(bool)> done = nullptr);
+  void flushEvents(std::function<void(long)> done = nullptr);
 
  private:
   friend struct AppKeys;
@@ -578,7 +594,6 @@ class App {
   std::optional<bool> autostartOn_;
   bool autostartAsked_ = false;
   std::string updateState_, updateFound_;
-  bool usage_ = false;
   bool hcpOpen_ = false, hcpOk_ = false;
   std::string hcpRole_;
   std::string runningBuild_;
@@ -607,12 +622,49 @@ class App {
   // The account screen (signup: the sign-up form).
   void openAccount(bool signup);
   const std::vector<std::string>& drugFirstNames();
+  // The account page and sign-in returns (app/account_page.cpp).
+  void renderAccount();
+  // The settings dialog shows the account page.
+  void installAccount();
+  bool isOperator() const;
+  bool acctShown() const { return state_.settings && settingsPage_ == "acct"; }
+  std::string accountPageHtml();
+  // The account form already on screen stays (its error line and busy marks updated): true.
+  bool keepAccountForm();
+  void drawAccountOverlay(const std::string& html);
+  bool onAccountClick(const protocol::Event& e);
+  bool onAccountField(const protocol::Event& e);
+  bool onAccountKey(const protocol::Event& e);
+  void submitAccountForm(const std::string& form);
+  void onAccountStatus(const std::optional<account::Me>& me);
+  void accountQuota(std::function<void(std::optional<account::AccountQuota>)> then);
+  void adoptReturn(const account::AuthReturn& r);
+  std::unique_ptr<account::AccountService> acctService_;
+  std::unique_ptr<account::AccountModel> acct_;
+  std::map<std::string, std::string> acctFields_;
+  std::string acctKey_;
+  std::optional<account::AuthReturn> linkWaiting_;
+  // Reports and usage (app/feedback_line.cpp, app/usage_send.cpp).
+  bool onFeedbackClick(const protocol::Event& e);
+  bool onFeedbackInput(const protocol::Event& e);
+  std::string feedbackSection();
+  int unsentReports();
+  void anonPost(const std::string& path, const std::string& body, bool minimal, std::function<void(account::HttpReply)> done);
+  void startUsage(const std::string& host);
+  void startUsageEvents();
+  struct FbPanel {
+    std::string screen, memo, choice;
+  };
+  std::optional<FbPanel> fb_;
+  std::string fbAsk_;       // the open confirmation line under the search results: wrong, missing
+  std::string fbStatus_;    // the queue's status line (the last sending's outcome)
+  bool fbSending_ = false;
   AiDoor ai_;
   std::optional<Chat> chat_;
   long chatIds_ = 0;
   std::map<int, ContextLine> aiLines_;
   std::optional<std::string> aiResume_;
-  std::vector<std::function<void()>> aiQuotaWaiters_;
+  std::vector<std::function<void(bool ok)>> aiQuotaWaiters_;  // told when the read in flight ends
   bool aiQuotaBusy_ = false;
   bool focusAiIn_ = false;  // the last event found the focus in the dialog's input
   std::vector<std::string> drugNames_;

@@ -28,6 +28,7 @@ void App::onKeyDown(const P::Event& e) {
   }
   if (inSearchBox(e) && onCmdKey(e)) return;
   if (onChatKey(e)) return;  // the open AI dialog takes every other key
+  if (onAccountKey(e)) return;
   // The search box's own handler comes first.
   if (inSearchBox(e)) onSearchKey(e);
   // Then the application root's handler: Enter in a patient box applies its value now.

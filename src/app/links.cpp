@@ -27,6 +27,7 @@ std::string withoutTail(const std::string& name) {
 }  // namespace
 
 void App::openFromHash(const std::string& hash, const std::string& search) {
+  if (authFromUrl(search, hash)) return;  // a sign-in return comes first and ends the step
   auto link = readDeepLink(hash, search);
   if (!link) return;
   // The address loses what was read: the fragment, or the query string's "q".

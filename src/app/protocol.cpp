@@ -267,6 +267,7 @@ std::optional<Event> readEvent(std::string_view text) {
     e.build = json::str(*page, "build").value_or("");
     e.webdriver = json::isTrue(*page, "webdriver");
   }
+  if (e.type == "address") e.host = json::str(d, "host").value_or("");
   return e;
 }
 

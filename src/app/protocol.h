@@ -67,6 +67,7 @@ namespace tivra::protocol {
 //   {"type":"hash","hash":T,"search":T}         the address's fragment changed
 //   The env of a page inside a frame has "frame":true; of the small browser window able to widen,
 //   "popup": {"inner":N,"outer":N,"left":N,"availLeft":N,"availWidth":N}.
+//   {"type":"address","host":N}            the page's host name, once after "start" (usage)
 //
 // ---- Frames: core -> shell, the answer to every event ---------------------------------------
 // {"prevent":B, "regions":[...], "classes":[...], "attrs":[...], "effects":[...], "work":true}
@@ -288,6 +289,8 @@ struct Event {
   std::optional<std::string> body;
   // work
   double ms = 0;
+  // address: the host the page was opened from
+  std::string host;
   // shown
   bool hotkey = false;
   std::optional<std::string> clip;

@@ -8,6 +8,7 @@
 #include "lib/hcp/hcp.h"
 #include "lib/text/date.h"
 #include "lib/layout/layout.h"
+#include "lib/usage/usage.h"
 #include "ui/settings.h"
 
 namespace tivra {
@@ -42,12 +43,14 @@ ui::SettingsView App::settingsView() const {
   v.drugs = data_->drugs.size();
   for (const Drug& d : data_->drugs) v.products += d.products.size();
   v.cards = data_->cards.size();
-  v.usage = usage_;
+  v.usage = usageEnabled(env_.storage);
   v.guideUrl = GUIDE_URL;
   v.updateLine = ui::updateLineHtml(updateState_, APP_VERSION, updateFound_);
-  v.accountHtml = seams_.settingsPage("acct");
-  v.opsHtml = seams_.settingsPage("ops");
-  v.reportHtml = seams_.settingsPage("reports");
+  if (settingsPage_ == "acct") v.accountHtml = seams_.settingsPage("acct");
+  if (settingsPage_ == "ops") v.opsHtml = seams_.settingsPage("ops");
+  if (settingsPage_ == "data") v.reportHtml = seams_.settingsPage("reports");
+  v.unsentReports = unsentReports();
+  v.operatorRow = isOperator();
   return v;
 }
 
@@ -57,9 +60,13 @@ void App::renderOverlay() {
       autostartAsked_ = true;
       askHost("getAutostart", "[]", "autostartGet");
     }
-    region("overlay", ui::settingsDialogHtml(settingsView()));
+    if (settingsPage_ == "acct" && keepAccountForm()) return;  // late loads never wipe typed fields
+    std::string html = ui::settingsDialogHtml(settingsView());
+    if (settingsPage_ == "acct") drawAccountOverlay(html);
+    else region("overlay", html);
     return;
   }
+  acctKey_.clear();
   if (state_.picker) {
     region("overlay", seams_.pickerHtml(*state_.picker));
     return;
@@ -69,7 +76,12 @@ void App::renderOverlay() {
 
 bool App::onSettingsClick(const P::Event& e) {
   if (const P::Node* n = e.closest("settingsPage")) {
-    settingsPage_ = *n->attr("settingsPage");
+    std::string page = *n->attr("settingsPage");
+    if (page == "acct") {
+      openAccount(false);
+      return true;
+    }
+    settingsPage_ = page;
     renderOverlay();
     return true;
   }
@@ -119,8 +131,8 @@ bool App::onSettingsChange(const P::Event& e) {
     return true;
   }
   if (t->attr("usage")) {
-    usage_ = e.checked;
-    toast(usage_ ? "익명 사용 통계를 보냅니다" : "익명 사용 통계를 보내지 않습니다");
+    setUsageEnabled(e.checked, env_.storage, env_.random);
+    toast(e.checked ? "익명 사용 통계를 보냅니다" : "익명 사용 통계를 보내지 않습니다");
     renderOverlay();
     return true;
   }

@@ -153,8 +153,10 @@ function accountDoor(core, runner) {
   };
 }
 
-// The anonymous daily usage ping and event flush: the usage-count module plugs in here.
-function pingUsage() {}
+// The page's host for the usage schedule (the core decides whether the host counts).
+function sendAddress(runner) {
+  runner.send({ type: 'address', host: window.location.hostname });
+}
 
 async function boot() {
   registerPwa();
@@ -173,6 +175,7 @@ async function boot() {
     window.addEventListener('hashchange', () => runner.send({ type: 'hash', hash: location.hash, search: location.search }));
     window.tivraAccount = accountDoor(core, runner);
     listen(runner);
+    sendAddress(runner);
     mark('tivra-usable');
     bridge.onShown((payload) => runner.send({ type: 'shown', hotkey: payload.hotkey === true, clip: payload.clip ?? null }));
     // The first-run health-professional confirmation mounts here once it exists.
@@ -188,7 +191,6 @@ async function boot() {
     const onFirstUse = createFirstUse(window, () => plan.deepQuery || !!typed || !!bootText());
     loadLater(core, runner, plan, onFirstUse);
     loadDict(core, runner, plan, onFirstUse);
-    pingUsage();
   } catch (e) {
     showBootError(e && typeof e === 'object' && 'message' in e ? String(e.message) : String(e));
     splash('skip');

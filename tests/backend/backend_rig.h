@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -81,11 +82,22 @@ class BackendProcess {
     s << in.rdbuf();
     return s.str();
   }
-  // The last code the log names for an address and purpose ("signup" or "recovery").
+  // The code of the last mail in the mailbox for an address and purpose ("signup" or "recovery").
   std::string code(const std::string& kind, const std::string& email) const {
-    std::regex re(kind + " code for " + email + ": ([0-9]{6})");
-    std::string text = log(), found;
-    for (std::sregex_iterator it(text.begin(), text.end(), re), end; it != end; ++it) found = (*it)[1];
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& f : std::filesystem::directory_iterator(db + ".mail", ec)) names.push_back(f.path().string());
+    std::sort(names.begin(), names.end());
+    std::regex re("To: " + email + "\nKind: " + kind + "\nCode: ([0-9]{6})");
+    std::string found;
+    for (const std::string& n : names) {
+      std::ifstream in(n);
+      std::stringstream s;
+      s << in.rdbuf();
+      std::string text = s.str();
+      std::smatch m;
+      if (std::regex_search(text, m, re)) found = m[1];
+    }
     return found;
   }
 

@@ -62,6 +62,10 @@ TEST(BackendFlow, MemberFromSignUpToDeletion) {
   std::string code = be.code("signup", email);
   ASSERT_EQ(code.size(), 6u) << be.log();
   EXPECT_EQ(be.log().find(password), std::string::npos);  // the log never holds a password
+  EXPECT_EQ(be.log().find(code), std::string::npos);      // nor a mailed code
+  EXPECT_NE(be.log().find("signup mail for " + email + " is in the mailbox"), std::string::npos);
+  auto perms = std::filesystem::status(be.db + ".mail").permissions();
+  EXPECT_EQ(perms & (std::filesystem::perms::group_all | std::filesystem::perms::others_all), std::filesystem::perms::none);
 
   auto again = run<SignUpResult>(net, [&](auto t) { supa.signUp("DOC@er.kr ", "whatever12", "", t); });
   ASSERT_TRUE(again.isOk());

@@ -1,0 +1,191 @@
+// The account page, sign-in returns, reports and usage in the controller: a crafted sign-in link is
+// adopted only after the member says yes (one started in this browser goes on at once), the report
+// queue survives refusals without blocking later reports, and the ping and the counts keep their days
+// and hours.
+#include <gtest/gtest.h>
+
+#include "../account/scripted_net.h"
+#include "account/oauth.h"
+#include "account/stored_session.h"
+#include "app_fixture.h"
+#include "lib/feedback/feedback.h"
+#include "lib/usage/usage.h"
+
+using namespace tivra;
+using tivra::testing::AppDriver;
+using tivra::testing::base64Url;
+using tivra::testing::Seen;
+using tivra::testing::token;
+
+namespace {
+
+const std::string kUrl = "http://127.0.0.1:5400";
+const ServerConfig kServer{kUrl, token(R"({"role":"anon"})")};
+constexpr double kNow = 1'765'929'600'000;  // 2025-12-17T00:00:00Z
+
+rapidjson::Document parse(const std::string& text) {
+  rapidjson::Document d;
+  d.Parse(text.c_str());
+  return d;
+}
+
+struct Rig {
+  AppDriver d{{}, kServer};
+  Rig() { d.mem.clock.now = kNow; }
+  static std::vector<rapidjson::Document> fetches(const Seen& s) {
+    std::vector<rapidjson::Document> out;
+    for (const std::string& f : s.effects("fetch")) out.push_back(parse(f));
+    return out;
+  }
+  Seen answer(const rapidjson::Document& f, int status, const std::string& body = "") {
+    return d.send(R"({"type":"fetched","req":)" + std::to_string(f["req"].GetInt64()) + R"(,"ok":true,"status":)" +
+                  std::to_string(status) + R"(,"body":)" + json::quote(body) + "}");
+  }
+  Seen address(const std::string& search, const std::string& hash, const std::string& host = "localhost") {
+    return d.send(R"({"type":"address","pathname":"/app/","search":)" + json::quote(search) + R"(,"hash":)" + json::quote(hash) +
+                  R"(,"host":)" + json::quote(host) + "}");
+  }
+  Seen fire(const std::string& name) { return d.send(R"({"type":"timer","name":)" + json::quote(name) + "}"); }
+  Seen click(const std::string& attr, const std::string& value = "") {
+    return d.click(R"([{"tag":"button","data":{")" + attr + R"(":)" + json::quote(value) + "}}]");
+  }
+  // A confirmation link's fragment with tokens of account `sub` that pass the local checks.
+  std::string link(const std::string& sub, const std::string& email) {
+    std::string at = base64Url(R"({"alg":"EdDSA"})") + "." +
+                     base64Url(R"({"iss":")" + kUrl + R"(/auth/v1","aud":"authenticated","exp":)" + std::to_string(long(kNow / 1000) + 3600) +
+                               R"(,"sub":")" + sub + R"(","email":")" + email + R"("})") + ".c2ln";
+    return "#access_token=" + at + "&refresh_token=rt9&expires_in=3600&type=signup";
+  }
+};
+
+}  // namespace
+
+TEST(SignInReturn, ALinkThisBrowserDidNotStartAsksFirst) {
+  Rig r;
+  Seen s = r.address("", r.link("u7", "other@b.kr"));
+  auto history = s.effects("history");
+  ASSERT_EQ(history.size(), 1u);
+  EXPECT_EQ(std::string(parse(history[0])["url"].GetString()), "/app/");  // tokens never stay in the address
+  EXPECT_FALSE(r.d.mem.storage.get(account::kSessionKey));                   // nothing adopted
+  auto overlay = s.region("overlay");
+  ASSERT_TRUE(overlay);
+  EXPECT_NE(overlay->find("이 링크로 로그인할까요?"), std::string::npos);
+  EXPECT_NE(overlay->find("<b>other@b.kr</b>"), std::string::npos);
+  r.click("ac", "link-no");
+  EXPECT_FALSE(r.d.mem.storage.get(account::kSessionKey));
+  // Saying yes adopts it.
+  Rig yes;
+  yes.address("", yes.link("u7", "other@b.kr"));
+  yes.click("ac", "link-yes");
+  EXPECT_TRUE(yes.d.mem.storage.get(account::kSessionKey));
+  EXPECT_EQ(yes.d.app.aiDoor().gate, "ok");
+}
+
+TEST(SignInReturn, ALinkThisBrowserStartedGoesOn) {
+  Rig r;
+  account::markAuthPending(r.d.mem.storage, kNow - 60'000);
+  Seen s = r.address("?q=1", r.link("u7", "me@b.kr"));
+  EXPECT_TRUE(r.d.mem.storage.get(account::kSessionKey));
+  EXPECT_FALSE(r.d.mem.storage.get(account::kAuthPendingKey));
+  EXPECT_EQ(std::string(parse(s.effects("history")[0])["url"].GetString()), "/app/?q=1");
+  // Another member's link while one is signed in keeps the sign-in and says so.
+  account::markAuthPending(r.d.mem.storage, kNow);
+  r.address("", r.link("u8", "x@b.kr"));
+  EXPECT_EQ(r.d.app.acct().s.notice, account::kLinkOtherAccount);
+  EXPECT_EQ(r.d.app.accountSupa()->session()->user.id, "u7");
+}
+
+TEST(Reports, RefusedReportIsDroppedAndTheRestSent) {
+  Rig r;
+  enqueue(r.d.mem.storage, makeFeedback("drug:a", "", "number", "", "1", kNow));
+  enqueue(r.d.mem.storage, makeFeedback("drug:b", "", "number", "", "1", kNow));
+  r.d.click(R"([{"tag":"button","data":{"open":"drug:acetaminophen"}}])");
+  r.click("fb", "drug:acetaminophen");
+  r.click("fbChoice", "missing");
+  Seen sent = r.click("fbSend");
+  auto all = Rig::fetches(sent);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(std::string(all[0]["url"].GetString()), kUrl + "/rest/v1/feedback");
+  EXPECT_EQ(parse(all[0]["body"].GetString()).Size(), 3u);
+  EXPECT_EQ(std::string(all[0]["headers"]["Prefer"].GetString()), "return=minimal");
+  auto one = Rig::fetches(r.answer(all[0], 400, R"({"message":"bad row"})"));
+  ASSERT_EQ(one.size(), 1u);  // each report alone
+  auto two = Rig::fetches(r.answer(one[0], 400));
+  ASSERT_EQ(two.size(), 1u);
+  auto three = Rig::fetches(r.answer(two[0], 201));
+  ASSERT_EQ(three.size(), 1u);
+  Seen done = r.answer(three[0], 503);
+  auto q = readQueue(r.d.mem.storage);
+  ASSERT_EQ(q.size(), 1u);  // the temporary failure waits; the refused one is out
+  EXPECT_EQ(q[0].screen, "drug:acetaminophen");
+  EXPECT_NE(done.region("toast")->find("지금은 못 보내 이 기기에 1건"), std::string::npos);
+  EXPECT_TRUE(r.d.mem.storage.get("tivra.feedback.dropped.v1"));
+}
+
+TEST(Reports, WithoutServerTheReportWaitsAndTheToastNamesTheQueue) {
+  AppDriver d;
+  d.type("철수 18kg 임신 타이레놀 zzqx");
+  Seen open = d.click(R"([{"tag":"button","data":{"fbAsk":"wrong"}}])");
+  Seen s = d.click(R"([{"tag":"button","data":{"fbAskSend":""}}])");
+  auto q = readQueue(d.mem.storage);
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q[0].query, "철수 타이레놀 zzqx");
+  EXPECT_EQ(q[0].screen, "search-wrong");
+  EXPECT_NE(s.region("toast")->find("서버 연결 전이라 이 기기에 1건 (설정 → 오류 신고에서 복사)"), std::string::npos);
+}
+
+TEST(Usage, PingOncePerKoreanDay) {
+  Rig r;
+  r.d.mem.clock.now = kNow + 14 * 3'600'000;  // 23:00 in Seoul
+  r.address("", "", "tivra.kr");
+  auto ping = Rig::fetches(r.fire("usage.ping"));
+  ASSERT_EQ(ping.size(), 1u);
+  auto body = parse(ping[0]["body"].GetString());
+  EXPECT_EQ(std::string(body["p_kind"].GetString()), "web");
+  EXPECT_EQ(std::string(ping[0]["headers"]["Authorization"].GetString()), "Bearer " + kServer.anonKey);
+  r.answer(ping[0], 204);
+  r.d.app.pingOnceToday();
+  EXPECT_TRUE(Rig::fetches(r.d.send(R"({"type":"scroll"})")).empty());  // the same Korean day
+  r.d.mem.clock.now = kNow + 15 * 3'600'000;                                // just after 15:00 UTC
+  r.d.app.pingOnceToday();
+  EXPECT_EQ(Rig::fetches(r.d.send(R"({"type":"scroll"})")).size(), 1u);
+  // A loopback page schedules nothing.
+  Rig local;
+  Seen s = local.address("", "", "localhost");
+  EXPECT_TRUE(s.effects("setTimer").empty() ||
+              std::none_of(s.effects("setTimer").begin(), s.effects("setTimer").end(),
+                           [](const std::string& t) { return t.find("usage.") != std::string::npos; }));
+}
+
+TEST(Usage, SixtyCountsAFailureAtTheFifthLeavesFiftySix) {
+  Rig r;
+  EventCounts e;
+  for (int i = 0; i < 60; ++i) e.counts.push_back({"sheet_open|s" + std::to_string(i), 1});
+  writeEvents(r.d.mem.storage, e);
+  r.d.app.flushEvents();
+  Seen s = r.d.send(R"({"type":"scroll"})");
+  for (int i = 0; i < 4; ++i) {
+    auto f = Rig::fetches(s);
+    ASSERT_EQ(f.size(), 1u);
+    s = r.answer(f[0], 204);
+  }
+  auto fifth = Rig::fetches(s);
+  ASSERT_EQ(fifth.size(), 1u);
+  EXPECT_TRUE(Rig::fetches(r.answer(fifth[0], 500)).empty());
+  EXPECT_EQ(readEvents(r.d.mem.storage).counts.size(), 56u);
+  // Within the hour nothing goes; after it the next 50.
+  r.d.app.flushEvents();
+  EXPECT_TRUE(Rig::fetches(r.d.send(R"({"type":"scroll"})")).empty());
+  r.d.mem.clock.now += 3'600'000;
+  size_t sent = 0;
+  r.d.app.flushEvents();
+  s = r.d.send(R"({"type":"scroll"})");
+  while (true) {
+    auto f = Rig::fetches(s);
+    if (f.empty()) break;
+    ++sent;
+    s = r.answer(f[0], 204);
+  }
+  EXPECT_EQ(sent, 50u);
+  EXPECT_EQ(readEvents(r.d.mem.storage).counts.size(), 6u);
+}
