@@ -14,6 +14,7 @@
 using namespace tivra;
 using tivra::testing::AppDriver;
 using tivra::testing::base64Url;
+using tivra::testing::parseDoc;
 using tivra::testing::Seen;
 using tivra::testing::token;
 
@@ -23,24 +24,11 @@ const std::string kUrl = "http://127.0.0.1:5400";
 const ServerConfig kServer{kUrl, token(R"({"role":"anon"})")};
 constexpr double kNow = 1'765'929'600'000;  // 2025-12-17T00:00:00Z
 
-rapidjson::Document parse(const std::string& text) {
-  rapidjson::Document d;
-  d.Parse(text.c_str());
-  return d;
-}
-
 struct Rig {
   AppDriver d{{}, kServer};
   Rig() { d.mem.clock.now = kNow; }
-  static std::vector<rapidjson::Document> fetches(const Seen& s) {
-    std::vector<rapidjson::Document> out;
-    for (const std::string& f : s.effects("fetch")) out.push_back(parse(f));
-    return out;
-  }
-  Seen answer(const rapidjson::Document& f, int status, const std::string& body = "") {
-    return d.send(R"({"type":"fetched","req":)" + std::to_string(f["req"].GetInt64()) + R"(,"ok":true,"status":)" +
-                  std::to_string(status) + R"(,"body":)" + json::quote(body) + "}");
-  }
+  static std::vector<rapidjson::Document> fetches(const Seen& s) { return s.fetches(); }
+  Seen answer(const rapidjson::Document& f, int status, const std::string& body = "") { return d.reply(f, status, body); }
   Seen address(const std::string& search, const std::string& hash, const std::string& host = "localhost") {
     return d.send(R"({"type":"address","pathname":"/app/","search":)" + json::quote(search) + R"(,"hash":)" + json::quote(hash) +
                   R"(,"host":)" + json::quote(host) + "}");
@@ -65,7 +53,7 @@ TEST(SignInReturn, ALinkThisBrowserDidNotStartAsksFirst) {
   Seen s = r.address("", r.link("u7", "other@b.kr"));
   auto history = s.effects("history");
   ASSERT_EQ(history.size(), 1u);
-  EXPECT_EQ(std::string(parse(history[0])["url"].GetString()), "/app/");  // tokens never stay in the address
+  EXPECT_EQ(std::string(parseDoc(history[0])["url"].GetString()), "/app/");  // tokens never stay in the address
   EXPECT_FALSE(r.d.mem.storage.get(account::kSessionKey));                   // nothing adopted
   auto overlay = s.region("overlay");
   ASSERT_TRUE(overlay);
@@ -87,7 +75,7 @@ TEST(SignInReturn, ALinkThisBrowserStartedGoesOn) {
   Seen s = r.address("?q=1", r.link("u7", "me@b.kr"));
   EXPECT_TRUE(r.d.mem.storage.get(account::kSessionKey));
   EXPECT_FALSE(r.d.mem.storage.get(account::kAuthPendingKey));
-  EXPECT_EQ(std::string(parse(s.effects("history")[0])["url"].GetString()), "/app/?q=1");
+  EXPECT_EQ(std::string(parseDoc(s.effects("history")[0])["url"].GetString()), "/app/?q=1");
   // Another member's link while one is signed in keeps the sign-in and says so.
   account::markAuthPending(r.d.mem.storage, kNow);
   r.address("", r.link("u8", "x@b.kr"));
@@ -106,7 +94,7 @@ TEST(Reports, RefusedReportIsDroppedAndTheRestSent) {
   auto all = Rig::fetches(sent);
   ASSERT_EQ(all.size(), 1u);
   EXPECT_EQ(std::string(all[0]["url"].GetString()), kUrl + "/rest/v1/feedback");
-  EXPECT_EQ(parse(all[0]["body"].GetString()).Size(), 3u);
+  EXPECT_EQ(parseDoc(all[0]["body"].GetString()).Size(), 3u);
   EXPECT_EQ(std::string(all[0]["headers"]["Prefer"].GetString()), "return=minimal");
   auto one = Rig::fetches(r.answer(all[0], 400, R"({"message":"bad row"})"));
   ASSERT_EQ(one.size(), 1u);  // each report alone
@@ -140,7 +128,7 @@ TEST(Usage, PingOncePerKoreanDay) {
   r.address("", "", "tivra.kr");
   auto ping = Rig::fetches(r.fire("usage.ping"));
   ASSERT_EQ(ping.size(), 1u);
-  auto body = parse(ping[0]["body"].GetString());
+  auto body = parseDoc(ping[0]["body"].GetString());
   EXPECT_EQ(std::string(body["p_kind"].GetString()), "web");
   EXPECT_EQ(std::string(ping[0]["headers"]["Authorization"].GetString()), "Bearer " + kServer.anonKey);
   r.answer(ping[0], 204);

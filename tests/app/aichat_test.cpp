@@ -10,18 +10,13 @@
 
 using namespace tivra;
 using tivra::testing::AppDriver;
+using tivra::testing::parseDoc;
 using tivra::testing::Seen;
 using tivra::testing::token;
 
 namespace {
 
 const ServerConfig kServer{"http://127.0.0.1:5400", token(R"({"role":"anon"})")};
-
-rapidjson::Document parse(const std::string& text) {
-  rapidjson::Document d;
-  d.Parse(text.c_str());
-  return d;
-}
 
 struct Rig {
   AppDriver d{{}, kServer};
@@ -31,16 +26,9 @@ struct Rig {
       d.mem.storage.set(account::kSessionKey,
                         account::storedSessionJson({"at1", "r1", d.mem.clock.now + 36'000'000, {"u1", "a@b.kr"}}));
   }
-  // The fetch effects of a frame, parsed.
-  static std::vector<rapidjson::Document> fetches(const Seen& s) {
-    std::vector<rapidjson::Document> out;
-    for (const std::string& f : s.effects("fetch")) out.push_back(parse(f));
-    return out;
-  }
-  // The reply to a request; `focus`, when given, is the node holding the focus meanwhile.
+  static std::vector<rapidjson::Document> fetches(const Seen& s) { return s.fetches(); }
   Seen answer(const rapidjson::Document& f, int status, const std::string& body, const std::string& focus = "null") {
-    return d.send(R"({"type":"fetched","req":)" + std::to_string(f["req"].GetInt64()) + R"(,"ok":true,"status":)" +
-                  std::to_string(status) + R"(,"body":)" + json::quote(body) + R"(,"focus":)" + focus + "}");
+    return d.reply(f, status, body, focus);
   }
   Seen typeIn(const std::string& tab, const std::string& text) {
     std::string tag = tab == "card" ? "input" : "textarea";
@@ -106,7 +94,7 @@ TEST(AiChat, CardQuestionAnswerQuoteCardAndItsLine) {
   auto asks = Rig::fetches(sent);
   ASSERT_EQ(asks.size(), 1u);
   EXPECT_NE(std::string(asks[0]["url"].GetString()).find("/functions/v1/ask"), std::string::npos);
-  auto body = parse(asks[0]["body"].GetString());
+  auto body = parseDoc(asks[0]["body"].GetString());
   EXPECT_EQ(std::string(body["question"].GetString()), "소아 1회 용량?");
   ASSERT_TRUE(body.HasMember("context"));
   EXPECT_EQ(std::string(body["context"]["cards"][0]["id"].GetString()), "drug:acetaminophen");
@@ -127,7 +115,7 @@ TEST(AiChat, CardQuestionAnswerQuoteCardAndItsLine) {
   EXPECT_FALSE(r.d.app.chat());
   auto find = landed.effects("findLine");
   ASSERT_EQ(find.size(), 1u);
-  auto f = parse(find[0]);
+  auto f = parseDoc(find[0]);
   EXPECT_GT(f["words"].Size(), 0u);
   EXPECT_FALSE(f["later"].GetBool());  // the screen was already open
 }
@@ -147,7 +135,7 @@ TEST(AiChat, FollowUpCutsThePreviousQuestionNeverTheNewOne) {
   r.typeIn("card", next);
   auto second = Rig::fetches(r.click("aiSend"));
   ASSERT_EQ(second.size(), 1u);
-  auto body = parse(second[0]["body"].GetString());
+  auto body = parseDoc(second[0]["body"].GetString());
   std::string q = body["question"].GetString();
   EXPECT_EQ(u16Length(q), 500u);
   EXPECT_EQ(q.rfind("앞 질문: 가", 0), 0u);

@@ -35,6 +35,12 @@ inline std::shared_ptr<const AppData> sampleData() {
   return data;
 }
 
+inline rapidjson::Document parseDoc(const std::string& text) {
+  rapidjson::Document d;
+  d.Parse(text.c_str());
+  return d;
+}
+
 // What one frame did, read back from its JSON.
 struct Seen {
   rapidjson::Document doc;
@@ -51,6 +57,12 @@ struct Seen {
     std::vector<std::string> out;
     for (const auto& e : doc["effects"].GetArray())
       if (kind == e["kind"].GetString()) out.push_back(json::write(e));
+    return out;
+  }
+  // The requests of this frame ("fetch" effects), parsed.
+  std::vector<rapidjson::Document> fetches() const {
+    std::vector<rapidjson::Document> out;
+    for (const std::string& f : effects("fetch")) out.push_back(parseDoc(f));
     return out;
   }
   std::optional<long> copyReq() const {
@@ -104,6 +116,11 @@ class AppDriver {
     for (const std::string& v : s.effects("setValue"))  // the page's search box follows the core
       if (v.find("\"sel\":\"#q\"") != std::string::npos) box = app.boxText();
     return s;
+  }
+  // The reply to a request of a frame; `focus` is the node holding the focus meanwhile.
+  Seen reply(const rapidjson::Document& fetch, int status, const std::string& body = "", const std::string& focus = "null") {
+    return send(R"({"type":"fetched","req":)" + std::to_string(fetch["req"].GetInt64()) + R"(,"ok":true,"status":)" +
+                std::to_string(status) + R"(,"body":)" + json::quote(body) + R"(,"focus":)" + focus + "}");
   }
   // Types the text whole (one input event) and presses Enter in the box.
   Seen enter(const std::string& text) {
