@@ -84,7 +84,8 @@ void App::flushEvents(std::function<void(long)> done) {
       *step = nullptr;
       return answer(*sent);
     }
-    const auto& [key, count] = (*batch)[i];
+    std::string key = (*batch)[i].first;
+    long count = (*batch)[i].second;
     size_t bar = key.find('|');
     std::string body = "{\"p_event\":" + json::quote(key.substr(0, bar)) + ",\"p_item\":" +
                        json::quote(bar == std::string::npos ? "" : key.substr(bar + 1)) + ",\"p_n\":" + std::to_string(count) + "}";
