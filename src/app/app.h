@@ -648,7 +648,7 @@ class App {
   bool onFeedbackClick(const protocol::Event& e);
   bool onFeedbackInput(const protocol::Event& e);
   std::string feedbackSection();
-  int unsentReports();
+  int unsentReports() const;
   void anonPost(const std::string& path, const std::string& body, bool minimal, std::function<void(account::HttpReply)> done);
   void startUsage(const std::string& host);
   void startUsageEvents();

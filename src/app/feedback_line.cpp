@@ -196,7 +196,7 @@ void App::flushFeedback(std::function<void(long, long, std::string)> done) {
   });
 }
 
-int App::unsentReports() { return static_cast<int>(readQueue(env_.storage).size()); }
+int App::unsentReports() const { return static_cast<int>(readQueue(env_.storage).size()); }
 
 std::string App::feedbackSection() {
   std::vector<FeedbackItem> q = readQueue(env_.storage);

@@ -29,9 +29,17 @@ struct Rig {
   Rig() { d.mem.clock.now = kNow; }
   static std::vector<rapidjson::Document> fetches(const Seen& s) { return s.fetches(); }
   Seen answer(const rapidjson::Document& f, int status, const std::string& body = "") { return d.reply(f, status, body); }
-  Seen address(const std::string& search, const std::string& hash, const std::string& host = "localhost") {
-    return d.send(R"({"type":"address","pathname":"/app/","search":)" + json::quote(search) + R"(,"hash":)" + json::quote(hash) +
-                  R"(,"host":)" + json::quote(host) + "}");
+  // The address's fragment changed (a sign-in return arrives so, or with the start).
+  Seen address(const std::string& search, const std::string& hash) {
+    return d.send(R"({"type":"hash","search":)" + json::quote(search) + R"(,"hash":)" + json::quote(hash) + "}");
+  }
+  Seen host(const std::string& name) { return d.send(R"({"type":"address","host":)" + json::quote(name) + "}"); }
+  // The address the page was left with: its query string and fragment.
+  static std::string left(const Seen& s) {
+    auto a = s.effects("address");
+    if (a.size() != 1u) return "(" + std::to_string(a.size()) + " address effects)";
+    auto d = parseDoc(a[0]);
+    return std::string(d["search"].GetString()) + d["hash"].GetString();
   }
   Seen fire(const std::string& name) { return d.send(R"({"type":"timer","name":)" + json::quote(name) + "}"); }
   Seen click(const std::string& attr, const std::string& value = "") {
@@ -51,9 +59,7 @@ struct Rig {
 TEST(SignInReturn, ALinkThisBrowserDidNotStartAsksFirst) {
   Rig r;
   Seen s = r.address("", r.link("u7", "other@b.kr"));
-  auto history = s.effects("history");
-  ASSERT_EQ(history.size(), 1u);
-  EXPECT_EQ(std::string(parseDoc(history[0])["url"].GetString()), "/app/");  // tokens never stay in the address
+  EXPECT_EQ(Rig::left(s), "");  // tokens never stay in the address
   EXPECT_FALSE(r.d.mem.storage.get(account::kSessionKey));                   // nothing adopted
   auto overlay = s.region("overlay");
   ASSERT_TRUE(overlay);
@@ -75,7 +81,7 @@ TEST(SignInReturn, ALinkThisBrowserStartedGoesOn) {
   Seen s = r.address("?q=1", r.link("u7", "me@b.kr"));
   EXPECT_TRUE(r.d.mem.storage.get(account::kSessionKey));
   EXPECT_FALSE(r.d.mem.storage.get(account::kAuthPendingKey));
-  EXPECT_EQ(std::string(parseDoc(s.effects("history")[0])["url"].GetString()), "/app/?q=1");
+  EXPECT_EQ(Rig::left(s), "?q=1");
   // Another member's link while one is signed in keeps the sign-in and says so.
   account::markAuthPending(r.d.mem.storage, kNow);
   r.address("", r.link("u8", "x@b.kr"));
@@ -125,7 +131,7 @@ TEST(Reports, WithoutServerTheReportWaitsAndTheToastNamesTheQueue) {
 TEST(Usage, PingOncePerKoreanDay) {
   Rig r;
   r.d.mem.clock.now = kNow + 14 * 3'600'000;  // 23:00 in Seoul
-  r.address("", "", "tivra.kr");
+  r.host("tivra.kr");
   auto ping = Rig::fetches(r.fire("usage.ping"));
   ASSERT_EQ(ping.size(), 1u);
   auto body = parseDoc(ping[0]["body"].GetString());
@@ -139,7 +145,7 @@ TEST(Usage, PingOncePerKoreanDay) {
   EXPECT_EQ(Rig::fetches(r.d.send(R"({"type":"scroll"})")).size(), 1u);
   // A loopback page schedules nothing.
   Rig local;
-  Seen s = local.address("", "", "localhost");
+  Seen s = local.host("localhost");
   EXPECT_TRUE(s.effects("setTimer").empty() ||
               std::none_of(s.effects("setTimer").begin(), s.effects("setTimer").end(),
                            [](const std::string& t) { return t.find("usage.") != std::string::npos; }));
@@ -176,4 +182,35 @@ TEST(Usage, SixtyCountsAFailureAtTheFifthLeavesFiftySix) {
   }
   EXPECT_EQ(sent, 50u);
   EXPECT_EQ(readEvents(r.d.mem.storage).counts.size(), 6u);
+}
+
+// The account page is a page of the settings dialog: its back row, its form kept across redraws, Esc
+// back to the first page, whose rows count the waiting reports; the data page holds the report section.
+TEST(AccountPage, APageOfTheSettingsDialog) {
+  Rig r;
+  enqueue(r.d.mem.storage, makeFeedback("drug:a", "", "number", "", "1", kNow));
+  r.click("settings");
+  Seen acct = r.click("settingsPage", "acct");
+  auto overlay = acct.region("overlay");
+  ASSERT_TRUE(overlay);
+  EXPECT_NE(overlay->find("aria-label=\"설정\""), std::string::npos);
+  EXPECT_NE(overlay->find("‹ 설정"), std::string::npos);
+  EXPECT_NE(overlay->find("data-account-root"), std::string::npos);
+  EXPECT_NE(overlay->find("type=\"password\""), std::string::npos);
+  EXPECT_EQ(overlay->find("오류 신고"), std::string::npos);  // the reports live on the data page
+  // A redraw with the same form on screen leaves the typed fields alone.
+  r.d.send(R"({"type":"input","value":"me@b.kr","path":[{"tag":"input","data":{"acField":"email"}}]})");
+  Seen again = r.click("settingsPage", "acct");
+  EXPECT_FALSE(again.region("overlay"));
+  EXPECT_TRUE(again.region("ac-err"));
+  Seen back = r.d.key("Escape", "", false, false);
+  ASSERT_TRUE(back.region("overlay"));
+  EXPECT_NE(back.region("overlay")->find("못 보낸 신고 1"), std::string::npos);
+  EXPECT_EQ(back.region("overlay")->find("data-account-root"), std::string::npos);
+  Seen data = r.click("settingsPage", "data");
+  EXPECT_NE(data.region("overlay")->find("오류 신고 1"), std::string::npos);
+  // The usage box is the usage ping's own switch, kept on the device.
+  r.click("settingsPage", "info");
+  r.d.send(R"({"type":"change","checked":false,"path":[{"tag":"input","data":{"usage":""}}]})");
+  EXPECT_FALSE(usageEnabled(r.d.mem.storage));
 }

@@ -143,6 +143,17 @@ TEST(DrugScreen, UnitCheckOnTheMainRoadUsesTheOpenedText) {
   EXPECT_TRUE(typo.key("Enter").copyText());
 }
 
+// The child's liquid shown in place of the tablet names the tablet it replaced, a product of the drug
+// itself (the note once pointed into a copy already gone).
+TEST(DrugScreen, AChildsLiquidInPlaceOfTheTabletDrawsWhole) {
+  for (const char* q : {"18kg 임신 타이레놀", "철수 18kg 임신 타이레놀 zzqx"}) {
+    AppDriver d;
+    Seen s = d.type(q);
+    ASSERT_TRUE(s.region("detail")) << q;
+    EXPECT_TRUE(has(s.region("detail"), "pchip2")) << q;
+  }
+}
+
 TEST(DrugScreen, ARegimenRowLimitsTheAnswerAndTheCopy) {
   AppDriver d;
   openWith(d, "4세 16kg 아목시실린");

@@ -1,5 +1,6 @@
 // The compact layout's history, the host's shown event, the brand drag, the window controls, the
 // wanted width and the three columns.
+#include "../account/scripted_net.h"
 #include "app_fixture.h"
 #include "lib/layout/layout.h"
 
@@ -174,14 +175,11 @@ TEST(ShownEvent, ClipboardSearchTable) {
 }
 
 TEST(ShownEvent, WithTheChatOpenFocusesTheChatAndNeverSearches) {
-  MemoryEnv mem;
-  Seams seams = defaultSeams();
-  seams.chat.isOpen = [] { return true; };
-  App app(sampleData(), mem.env(), compactFlags(true), seams);
-  app.start();
-  app.handle(*protocol::readEvent(R"({"type":"change","checked":true,"path":[{"tag":"input","data":{"clipsearch":""}}]})"));
-  Seen s(app.handle(*protocol::readEvent(R"({"type":"shown","hotkey":true,"clip":"감기"})")));
-  EXPECT_EQ(app.state().query, "");
+  AppDriver d(compactFlags(true), ServerConfig{"http://127.0.0.1:5400", testing::token(R"({"role":"anon"})")});
+  d.send(R"({"type":"change","checked":true,"path":[{"tag":"input","data":{"clipsearch":""}}]})");
+  d.click(R"([{"tag":"button","data":{"aiHeader":""}}])");
+  Seen s = d.send(R"({"type":"shown","hotkey":true,"clip":"감기"})");
+  EXPECT_EQ(d.app.state().query, "");
   ASSERT_EQ(s.effects("focus").size(), 1u);
   EXPECT_NE(s.effects("focus")[0].find("#aichat [data-ai-in]"), std::string::npos);
 }
