@@ -19,12 +19,11 @@ void App::installAccount() {
   seams_.settingsPage = [this](const std::string& page) {
     if (page == "acct") return accountPageHtml();
     if (page == "reports") return feedbackSection();
+    if (page == "ops") return account::opsPageHtml(ops_);
     return std::string();
   };
   seams_.signupForm = [this] { openAccount(true); };
 }
-
-bool App::isOperator() const { return acct_ && acct_->s.me && acct_->s.me->isAdmin; }
 
 account::AccountModel& App::acct() {
   if (!acct_) {
@@ -177,6 +176,7 @@ void App::submitAccountForm(const std::string& form) {
 // ---- The AI door after account events ------------------------------------------------------------------
 
 void App::onAccountStatus(const std::optional<account::Me>& me) {
+  opsAfterStatus(me);
   if (!me) {
     ai_.first.reset();
     ai_.gate = "login";

@@ -44,6 +44,7 @@ void App::onClick(const P::Event& e) {
   if (onChatClick(e)) return;
   if (onAccountClick(e)) return;
   if (onFeedbackClick(e)) return;
+  if (onOpsClick(e)) return;
   if (onSettingsClick(e)) return;
   if (onPatientClick(e)) return;
   if (onProductClick(e)) return;

@@ -42,6 +42,7 @@
 #include "lib/ai/device.h"
 #include "account/model.h"
 #include "account/oauth.h"
+#include "account/ops_view.h"
 #include "lib/feedback/feedback.h"
 #include "lib/server/config.h"
 #include "lib/commands/commands.h"
@@ -626,7 +627,15 @@ class App {
   void renderAccount();
   // The settings dialog shows the account page.
   void installAccount();
+  // The operator page (app/ops_page.cpp).
   bool isOperator() const;
+  void opsCheck();
+  void openOps();
+  void loadOps();
+  void opsAfterStatus(const std::optional<account::Me>& me);
+  bool onOpsClick(const protocol::Event& e);
+  bool opsAdmin_ = false, opsChecked_ = false;
+  account::OpsState ops_;
   bool acctShown() const { return state_.settings && settingsPage_ == "acct"; }
   std::string accountPageHtml();
   // The account form already on screen stays (its error line and busy marks updated): true.

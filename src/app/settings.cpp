@@ -60,6 +60,8 @@ void App::renderOverlay() {
       autostartAsked_ = true;
       askHost("getAutostart", "[]", "autostartGet");
     }
+    if (settingsPage_ != "ops") ops_ = {};  // the member list lives only while its page shows
+    if (settingsPage_.empty()) opsCheck();
     if (settingsPage_ == "acct" && keepAccountForm()) return;  // late loads never wipe typed fields
     std::string html = ui::settingsDialogHtml(settingsView());
     if (settingsPage_ == "acct") drawAccountOverlay(html);
@@ -67,6 +69,7 @@ void App::renderOverlay() {
     return;
   }
   acctKey_.clear();
+  ops_ = {};
   if (state_.picker) {
     region("overlay", seams_.pickerHtml(*state_.picker));
     return;
@@ -79,6 +82,10 @@ bool App::onSettingsClick(const P::Event& e) {
     std::string page = *n->attr("settingsPage");
     if (page == "acct") {
       openAccount(false);
+      return true;
+    }
+    if (page == "ops") {
+      openOps();
       return true;
     }
     settingsPage_ = page;

@@ -214,3 +214,39 @@ TEST(AccountPage, APageOfTheSettingsDialog) {
   r.d.send(R"({"type":"change","checked":false,"path":[{"tag":"input","data":{"usage":""}}]})");
   EXPECT_FALSE(usageEnabled(r.d.mem.storage));
 }
+
+// The operator row appears once the member record says operator; the page loads the member list,
+// drops it when left, and a member without rights never sees the row.
+TEST(AccountPage, TheOperatorPageLoadsItsListAndForgetsIt) {
+  for (bool admin : {true, false}) {
+    Rig r;
+    r.address("", r.link("u7", "op@er.kr"));
+    r.click("ac", "link-yes");
+    r.click("close");
+    Seen home = r.click("settings");
+    auto me = Rig::fetches(home);
+    ASSERT_EQ(me.size(), 1u);
+    EXPECT_EQ(std::string(me[0]["url"].GetString()), kUrl + "/rest/v1/rpc/me");
+    Seen checked = r.answer(me[0], 200, std::string(R"({"id":"u7","status":"verified","is_admin":)") + (admin ? "true" : "false") + "}");
+    if (!admin) {
+      EXPECT_FALSE(checked.region("overlay"));
+      continue;
+    }
+    ASSERT_TRUE(checked.region("overlay"));
+    EXPECT_NE(checked.region("overlay")->find("data-settings-page=\"ops\""), std::string::npos);
+    Seen loading = r.click("settingsPage", "ops");
+    EXPECT_NE(loading.region("overlay")->find("불러오는 중…"), std::string::npos);
+    auto list = Rig::fetches(loading);
+    ASSERT_EQ(list.size(), 1u);
+    Seen shown = r.answer(list[0], 200,
+                          R"({"total":1234,"new7":3,"confirmed":1000,"month_cost":"12.5","members":[)"
+                          R"({"joined":"2026-12-01","email":"<b>x@y.kr</b>","confirmed":true,"last_login":"12-17 09:30","asks":4},)"
+                          R"({"joined":"2026-11-30","email":"","confirmed":false,"last_login":null,"asks":0}]})");
+    const std::string page = *shown.region("overlay");
+    for (const char* want : {"1,234", "총 가입자", "&lt;b&gt;x@y.kr&lt;/b&gt;", "2026-12-01 가입 · 인증 · 로그인 12-17 09:30 · 질문 4",
+                             "(이메일 없음)", "미인증 · 로그인 없음 · 질문 0", "최근 2명만 보입니다", "$12.5", "설정을 닫으면 지워집니다"})
+      EXPECT_NE(page.find(want), std::string::npos) << want;
+    Seen back = r.d.key("Escape", "", false, false);
+    EXPECT_EQ(back.region("overlay")->find("총 가입자"), std::string::npos);
+  }
+}

@@ -33,6 +33,12 @@ async function openPage(server, size = { w: 1280, h: 800 }, hash = '') {
 }
 
 const screen = (page) => page.getAttribute('#acct-root [data-ac-screen]', 'data-ac-screen');
+// The account page of the settings dialog.
+async function openAccountPage(page) {
+  await page.click('#app [data-settings]');
+  await page.click('#overlay [data-settings-page="acct"]');
+  await page.waitForSelector('#acct-root [data-ac-screen]');
+}
 async function onScreen(page, name) {
   await page.waitForSelector(`#acct-root [data-ac-screen="${name}"]`);
 }
@@ -41,7 +47,7 @@ async function fill(page, field, text) {
 }
 const shot = (page, name) => page.screenshot({ path: path.join(ARTIFACTS, `${name}.png`) });
 
-test('sign up, confirm, sign in, change the password, sign out, sign in again, delete the account', { todo: 'times out waiting for the allowance against the local backend' }, async () => {
+test('sign up, confirm, sign in, change the password, sign out, sign in again, delete the account', async () => {
   const email = 'new@er.kr';
   await withServer({ extra: { '/index.html': await pageFor(backend) } }, async (server) => {
     const page = await openPage(server);
@@ -71,6 +77,10 @@ test('sign up, confirm, sign in, change the password, sign out, sign in again, d
     assert.equal(await page.inputValue('#acct-root [data-ac-field="email"]'), email);
     await fill(page, 'password', 'first pass 1');
     await page.keyboard.press('Enter');
+    // The member came from the AI dialog: signed in, the dialog opens again where it was.
+    await page.waitForSelector('#aichat:not([hidden]) .aic-col');
+    await page.click('#aichat [data-ai-close]');
+    await openAccountPage(page);
     await onScreen(page, 'ready');
     await page.waitForFunction(() => /\d\/\d/.test(document.querySelector('#acct-root .ac-left')?.textContent || ''));
     await shot(page, 'account-ready-1280x800');
@@ -86,7 +96,8 @@ test('sign up, confirm, sign in, change the password, sign out, sign in again, d
     await page.click('#acct-root [data-ac-submit]');
     await page.waitForSelector('#acct-root [data-ac-field="code"]');
     const recovery = await backend.mail('recovery', email);
-    await fill(page, 'code', recovery.code.split('').join(' '));
+    // Typed with a space inside, as read out of the mail (the field takes at most 10 characters).
+    await fill(page, 'code', `${recovery.code.slice(0, 3)} ${recovery.code.slice(3)}`);
     await fill(page, 'password', 'second pass 2');
     await shot(page, 'account-reset-1280x800');
     await page.click('#acct-root [data-ac-submit]');
@@ -156,11 +167,10 @@ test('a crafted sign-in link with another account\'s tokens asks before adopting
   });
 });
 
-test('seeded accounts of each status', { todo: 'times out waiting for the allowance against the local backend' }, async () => {
+test('seeded accounts of each status', async () => {
   await withServer({ extra: { '/index.html': await pageFor(backend) } }, async (server) => {
     const page = await openPage(server);
-    await page.click('[data-ai-header]');
-    await page.click('#aichat [data-ai-account]');
+    await openAccountPage(page);
     const expect = { confirmed: 'ready', operator: 'ready', banned: 'banned', unconfirmed: 'confirm' };
     for (const [status, want] of Object.entries(expect)) {
       await onScreen(page, 'auth');

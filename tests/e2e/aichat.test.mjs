@@ -51,7 +51,7 @@ async function openDrug(page, text) {
   await page.waitForSelector('#app[data-screen="item"]');
 }
 
-test('a card question: quote card, its line, and typing kept across a redraw', { todo: 'times out waiting for the allowance against the local backend' }, async () => {
+test('a card question: quote card, its line, and typing kept across a redraw', async () => {
   await signUp();
   await withServer({ extra: { '/index.html': await pageFor(backend) } }, async (server) => {
     const page = await openSignedIn(server, { w: 1280, h: 800 });
@@ -59,7 +59,8 @@ test('a card question: quote card, its line, and typing kept across a redraw', {
     await openDrug(page, '아목시실린');
     await page.click('#detail [data-ai-open]');
     await page.waitForSelector('#aichat:not([hidden]) .aic-col');
-    await page.waitForFunction(() => /오늘 \d\/5/.test(document.querySelector('#aichat [data-aic-info]')?.textContent || ''));
+    // A member of less than a day has the new account's allowance of three.
+    await page.waitForFunction(() => /오늘 3\/3/.test(document.querySelector('#aichat [data-aic-info]')?.textContent || ''));
     await page.screenshot({ path: path.join(ARTIFACTS, 'aichat-empty-1280x800.png') });
 
     // The answer is held back until the member has typed in the free tab.
@@ -79,7 +80,7 @@ test('a card question: quote card, its line, and typing kept across a redraw', {
     await page.keyboard.press('Home');
     for (let i = 0; i < 3; i++) await page.keyboard.press('ArrowRight');
     release();
-    await page.waitForFunction(() => /오늘 [0-4]\/5/.test(document.querySelector('#aichat [data-aic-info]').textContent));
+    await page.waitForFunction(() => /오늘 2\/3/.test(document.querySelector('#aichat [data-aic-info]').textContent));
     await page.keyboard.insertText('꼭 ');
     assert.equal(await page.inputValue('#aic-in-free'), '노티 꼭 정리 부탁해');
     assert.equal(await page.evaluate(() => document.activeElement.id), 'aic-in-free');
