@@ -8,6 +8,7 @@
 #include "lib/data/json.h"
 #include "lib/text/jsnum.h"
 #include "lib/text/jstrim.h"
+#include "ui/outline.h"
 
 namespace tivra {
 
@@ -45,6 +46,7 @@ void App::onClick(const P::Event& e) {
   if (onAccountClick(e)) return;
   if (onFeedbackClick(e)) return;
   if (onOpsClick(e)) return;
+  if (onA2hsClick(e)) return;
   if (onSettingsClick(e)) return;
   if (onPatientClick(e)) return;
   if (onProductClick(e)) return;
@@ -259,6 +261,11 @@ void App::onClick(const P::Event& e) {
   }
   if (const P::Node* n = e.closest("outline")) {
     gotoSection(*n->attr("outline"));
+    return;
+  }
+  if (const P::Node* n = e.closest("outlineI")) {
+    double i = jsNumber(*n->attr("outlineI"));
+    if (i >= 0 && i < 1000 && std::floor(i) == i) effect(P::scroll(ui::OUTLINE_PANELS, "start", true, static_cast<int>(i)));
     return;
   }
   if (e.closest("sideList")) {

@@ -364,6 +364,7 @@ bool App::finishDict() {
   std::unique_ptr<DictJob> job = std::move(dictJob_);
   if (!job || !job->ok()) return false;
   dict_ = job->dict();
+  oldNames_ = job->oldNames();
   job->commit(*search_);
   if (!blank(state_.query)) {
     int keep = state_.selected;
@@ -472,6 +473,7 @@ P::Frame App::handle(const P::Event& e) {
   bool wasCompact = compact(), wasCoarse = flags_.coarse;
   if (e.env) flags_ = *e.env;
   if (e.box) box_ = *e.box;
+  if (e.scrollY) scrollY_ = *e.scrollY;
   const P::Node* focused = e.focus ? &*e.focus : nullptr;
   pbarTyping_ = typedBox(focused) && e.focusWithin("pbar");
   focusAiIn_ = focused && focused->attr("aiIn");
@@ -489,9 +491,11 @@ P::Frame App::handle(const P::Event& e) {
   else if (e.type == "measured") onMeasured(e);
   else if (e.type == "positions") onPositions(e);
   else if (e.type == "scroll") tocSpy();
+  else if (e.type == "installable") onInstallable();
+  else if (e.type == "hidden") navSave();  // a reload then comes back to where the page was left
   else if (e.type == "resize") {
     // The other layout (list and screen apart or together), or another pointer: everything again.
-    if (compact() != wasCompact || flags_.coarse != wasCoarse) render();
+    if (compact() != wasCompact || flags_.coarse != wasCoarse || wide3Now() != wide3On_) render();
     else renderWide3();
     fitTables();
     fitBrands();

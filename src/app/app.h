@@ -445,6 +445,11 @@ class App {
   void navBack();
   void onPop(const protocol::Event& e);
   void navApply(const NavEntry& to);
+  void phoneScroll(const std::string& screen);
+  // The add-to-home-screen line (app/a2hs.cpp).
+  void a2hsSync();
+  bool onA2hsClick(const protocol::Event& e);
+  void onInstallable();
   std::string backLabel(const NavEntry& from) const;
   std::string backIconHtml() const;
   bool exists(const std::string& kind, const std::string& id) const;
@@ -475,6 +480,7 @@ class App {
   std::unique_ptr<SearchSetup> search_;
   std::shared_ptr<const Dict> dict_;
   std::unique_ptr<DictJob> dictJob_;
+  std::optional<std::pair<std::string, size_t>> oldNames_;  // the old brand names' date and count, once loaded
   std::shared_ptr<const Labels> labels_;
   bool labelsPartial_ = false;
   Prefs prefs_;
@@ -588,8 +594,11 @@ class App {
   NavEntry nav_;
   std::vector<NavEntry> navStack_;
   bool navExpect_ = false, navApplying_ = false;
-  std::optional<int> navScrollTo_;
-  std::string lastScreen_;
+  std::optional<int> navScrollTo_;  // restored at the next screen change
+  std::string lastScreen_;           // the screen key of the last redraw (phoneScroll)
+  double scrollY_ = 0;
+  bool wide3On_ = false;             // the three-column layout as last drawn
+  bool a2hsDone_ = false, a2hsShown_ = false;  // the add-to-home line was considered, is on screen               // the window's scroll position, as the last event reported it
   // Settings, first run and links.
   std::string settingsPage_;
   std::optional<bool> autostartOn_;

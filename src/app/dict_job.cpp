@@ -39,7 +39,10 @@ bool DictJob::step() {
       DictDownload dl;
       dl.file = std::make_shared<DictFile>(std::move(*dictReader_->takeDict()));
       if (extraReader_) dl.extra = extraReader_->takeExtra();
-      if (dl.extra) mergeExtraEntries(*dl.file, *dl.extra);
+      if (dl.extra) {
+        mergeExtraEntries(*dl.file, *dl.extra);
+        oldNames_.emplace(dl.extra->hira_date.empty() ? dl.extra->built : dl.extra->hira_date, dl.extra->old_names.size());
+      }
       // recalled products last in every entry, so none is shown first while another fits
       for (DictEntry& e : dl.file->entries)
         demoteRecalled(e.products, [](const DictProductRow& r) { return std::string(r.seq); }, recall_);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "lib/dict/dict.h"
 #include "lib/dict/reader.h"
@@ -25,6 +26,9 @@ class DictJob {
   // Once finished: whether there is a dictionary to install.
   bool ok() const { return install_ != nullptr; }
   const std::shared_ptr<const Dict>& dict() const { return dict_; }
+  // Once finished: the old-names file's date (the price master's, else its build date) and its
+  // number of old names; none without a readable old-names file.
+  const std::optional<std::pair<std::string, size_t>>& oldNames() const { return oldNames_; }
   // Puts the dictionary and the old names into the setup's index.
   void commit(SearchSetup& setup) { install_->commit(setup); }
 
@@ -34,6 +38,7 @@ class DictJob {
   std::unique_ptr<DictReader> dictReader_, extraReader_;
   std::shared_ptr<const Dict> dict_;
   std::unique_ptr<SearchSetup::DictInstall> install_;
+  std::optional<std::pair<std::string, size_t>> oldNames_;
   int stage_ = 0;
 };
 

@@ -3,6 +3,7 @@
 // or item (never a list whose query describes a patient).
 #include "app/app.h"
 
+#include "lib/text/jsnum.h"
 #include "lib/text/jstrim.h"
 #include "ui/html.h"
 #include "ui/icons.h"
@@ -60,6 +61,7 @@ void App::navInit(const std::string& stateJson) {
 NavEntry App::navSnap() const {
   NavEntry e;
   e.d = nav_.d;
+  e.y = scrollY_ > 0 && scrollY_ < 1e7 ? static_cast<int>(jsRound(scrollY_)) : 0;
   if (!blank(state_.query)) return e.s = "list", e.q = state_.query, e;
   if (state_.view) {
     e.s = "item";
@@ -170,6 +172,7 @@ void App::navApply(const NavEntry& to) {
     if (to.q == state_.query) {
       render();
     } else {
+      navScrollTo_ = to.y;
       state_.view.reset();
       putBox(to.q);
       effect(P::focus("#q", true));
@@ -181,6 +184,7 @@ void App::navApply(const NavEntry& to) {
     putBox("");
     state_.view.reset();
     setQueryInner("");
+    navScrollTo_ = to.y;
     if (item) open(to.kind, to.id, std::nullopt);
     else render();
   }
@@ -243,11 +247,21 @@ void App::syncScreen() {
   frame_.classes.push_back({"app", {"ph", compact()}});
   frame_.classes.push_back({"app", {"touch", compact() && flags_.coarse && !flags_.desktop}});
   frame_.attrs.push_back({"q-clear", {"hidden", box_.empty() ? std::optional<std::string>("") : std::nullopt}});
-  if (screen != lastScreen_) {
-    lastScreen_ = screen;
-    if (compact()) effect(P::scroll("html", "top"));
-  }
+  phoneScroll(screen);
+  a2hsSync();
   navSaveSoon();
+}
+
+// A new screen starts at the top, or where its history entry left it when the way back led to it.
+void App::phoneScroll(const std::string& screen) {
+  std::string key = screen;
+  if (screen == "item" && state_.view) key += ":" + state_.view->kind + ":" + state_.view->id;
+  else if (screen == "list" && !blank(state_.query)) key += ":" + std::to_string(state_.selected);
+  std::optional<int> to = navScrollTo_;
+  navScrollTo_.reset();
+  if (key == lastScreen_) return;
+  lastScreen_ = key;
+  if (compact()) effect(P::scrollTo(to.value_or(0)));
 }
 
 }  // namespace tivra

@@ -58,9 +58,11 @@ Effect clipboardData(std::string_view text) { return {obj("clipboardData", field
 Effect restartClass(std::string_view selector, std::string_view name) {
   return {obj("restartClass", field("sel", selector) + "," + field("name", name))};
 }
-Effect scroll(std::string_view selector, std::string_view block, bool smooth) {
-  return {obj("scroll", field("sel", selector) + "," + field("block", block) + ",\"smooth\":" + boolText(smooth))};
+Effect scroll(std::string_view selector, std::string_view block, bool smooth, std::optional<int> nth) {
+  return {obj("scroll", field("sel", selector) + "," + field("block", block) + ",\"smooth\":" + boolText(smooth) +
+                            (nth ? ",\"nth\":" + std::to_string(*nth) : std::string()))};
 }
+Effect scrollTo(double y) { return {obj("scrollTo", "\"y\":" + json::number(y))}; }
 Effect history(std::string_view op, std::string_view stateJson) {
   return {obj("history", field("op", op) + ",\"state\":" + std::string(stateJson.empty() ? "null" : stateJson))};
 }
@@ -140,6 +142,7 @@ Effect style(std::string_view selector, std::string_view prop, std::string_view 
 Effect reload() { return {obj("reload", "")}; }
 Effect track(bool on) { return {obj("track", std::string("\"on\":") + boolText(on))}; }
 Effect openMini() { return {obj("openMini", "")}; }
+Effect install() { return {obj("install", "")}; }
 Effect press(std::string_view selector) { return {obj("press", field("sel", selector))}; }
 Effect address(std::string_view search, std::string_view hash) {
   return {obj("address", field("search", search) + "," + field("hash", hash))};
@@ -197,6 +200,7 @@ std::optional<Event> readEvent(std::string_view text) {
   Event e;
   e.type = *type;
   e.box = json::str(d, "box");
+  e.scrollY = json::num(d, "scrollY");
   if (const auto* env = json::get(d, "env"); env && env->IsObject()) {
     EnvFlags f;
     f.desktop = json::isTrue(*env, "desktop");
@@ -205,6 +209,10 @@ std::optional<Event> readEvent(std::string_view text) {
     f.width = json::num(*env, "width").value_or(1024);
     f.pillsMeta = json::str(*env, "pills");
     f.frame = json::isTrue(*env, "frame");
+    f.standalone = json::isTrue(*env, "standalone");
+    f.manifest = json::isTrue(*env, "manifest");
+    f.ios = json::isTrue(*env, "ios");
+    f.installable = json::isTrue(*env, "installable");
     if (const auto* p = json::get(*env, "popup"); p && p->IsObject()) {
       PopupMetrics m;
       m.inner = json::num(*p, "inner").value_or(0);

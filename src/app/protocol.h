@@ -23,7 +23,8 @@ namespace tivra::protocol {
 //   "focus": the focused element {"tag","id","cls","data","editable":B,"value":T} (null: the page
 //            body; value only for input and text-area elements)
 //   "focusIn": the ids of the focused element's ancestors up to the application root, nearest first
-//   (the shell sends "focus" and "focusIn" with every event, timers and answers included)
+//   "scrollY": the window's vertical scroll position in CSS pixels
+//   (the shell sends "focus", "focusIn" and "scrollY" with every event, timers and answers included)
 //
 //   {"type":"start"}                       the data is loaded; the core writes the skeleton and draws
 //   {"type":"timer","name":N}              the one-shot timer N of a "setTimer" effect fired
@@ -40,6 +41,7 @@ namespace tivra::protocol {
 //   {"type":"host","req":N,"ok":B,"value":V}    the answer of a "host" effect
 //   {"type":"shown","hotkey":B,"clip":T|null}   the desktop host showed the window
 //   {"type":"focus","what":"window"|"box"|"visible"}   the window, the box or the page came back
+//   {"type":"hidden"}                           the page was hidden (another tab, the window hidden)
 //   {"type":"measured","what":W,"overflow":B}  the answer of a "measure" effect
 //   {"type":"blur","to":NODE|null}              a field marked data-report-blur lost the focus (path:
 //                                               the field; to: the element receiving it)
@@ -65,6 +67,9 @@ namespace tivra::protocol {
 //   "page": {"hash":T,"search":T,"protocol":T,"build":T,"webdriver":B} (the address's fragment and
 //   query string, its scheme, the page's "tivra-build" meta, the browser's automation flag)
 //   {"type":"hash","hash":T,"search":T}         the address's fragment changed
+//   The env also carries "standalone", "manifest", "ios" and "installable" (booleans: the page runs
+//   installed, has a web-app manifest link, runs on an iPhone or iPad, holds the saved install offer).
+//   {"type":"installable"}                      the browser offered to install the web app
 //   The env of a page inside a frame has "frame":true; of the small browser window able to widen,
 //   "popup": {"inner":N,"outer":N,"left":N,"availLeft":N,"availWidth":N}.
 //   {"type":"address","host":N}            the page's host name, once after "start" (usage)
@@ -95,8 +100,10 @@ namespace tivra::protocol {
 //                                           as content for MS, unless already flashing
 //     {"kind":"clipboardData","text":T}     inside a "copy" event: the copied plain text
 //     {"kind":"restartClass","sel":S,"name":C}  restart class C (an animation) on every match of S
-//     {"kind":"scroll","sel":S,"block":"start"|"nearest"|"center"|"top","smooth":B}
-//                                           scroll S into view ("top": its own scroll to 0)
+//     {"kind":"scroll","sel":S,"block":"start"|"nearest"|"center"|"top","smooth":B,"nth":N}
+//                                           scroll S into view ("top": its own scroll to 0); with
+//                                           nth, the match of that position (from 0) instead of the first
+//     {"kind":"scrollTo","y":N}             scroll the window to N pixels from the top
 //     {"kind":"history","op":"push"|"replace"|"back","state":{...}}
 //     {"kind":"open","url":U}               open a link in a new tab
 //     {"kind":"print","html":H,"req":N|null}  print H in a new window; with a req, answers event
@@ -158,6 +165,8 @@ namespace tivra::protocol {
 //     {"kind":"press","sel":S}              click the first match of S (its click comes back as an event)
 //     {"kind":"openMini"}                   open the page in the small window "tivra-mini"; answers
 //                                           event "opened"
+//     {"kind":"install"}                    show the browser's saved install offer (once; ignored
+//                                           without one)
 //
 // Device storage, the clock and random bytes are not effects: the core reads and writes them
 // synchronously through the interfaces of lib/env/env.h.
@@ -193,7 +202,8 @@ Effect copy(std::string_view text, long req, std::optional<std::string_view> fla
             double ms);
 Effect clipboardData(std::string_view text);
 Effect restartClass(std::string_view selector, std::string_view name);
-Effect scroll(std::string_view selector, std::string_view block, bool smooth = false);
+Effect scroll(std::string_view selector, std::string_view block, bool smooth = false, std::optional<int> nth = std::nullopt);
+Effect scrollTo(double y);
 Effect history(std::string_view op, std::string_view stateJson);
 Effect openLink(std::string_view url);
 Effect print(std::string_view html, std::optional<long> req = std::nullopt);
@@ -222,6 +232,7 @@ Effect style(std::string_view selector, std::string_view prop, std::string_view 
 Effect reload();
 Effect track(bool on);
 Effect openMini();
+Effect install();
 Effect press(std::string_view selector);
 Effect address(std::string_view search, std::string_view hash);
 
@@ -251,6 +262,9 @@ struct EnvFlags {
   std::optional<std::string> pillsMeta;  // content of the page's meta "tivra-pills"
   bool frame = false;                 // inside a frame page
   std::optional<PopupMetrics> popup;  // the small browser window that may widen
+  // The web-app installation: the page runs installed (standalone display), carries a web-app
+  // manifest link, runs on an iPhone or iPad, and holds the browser's saved install offer.
+  bool standalone = false, manifest = false, ios = false, installable = false;
 };
 
 struct Event {
@@ -260,6 +274,7 @@ struct Event {
   std::vector<Node> path;
   std::optional<Node> focus;
   std::vector<std::string> focusIn;
+  std::optional<double> scrollY;
   // key
   std::string key;
   std::string code;  // the physical key ("KeyS")

@@ -40,6 +40,10 @@ ui::SettingsView App::settingsView() const {
   if (lastSearchMs_ > 0) v.searchMs = lastSearchMs_;
   v.labelsDate = labels_ ? labels_->fetched : std::string();
   v.listDate = dict_ && !dict_->file().list_date.empty() ? dict_->file().list_date : v.labelsDate;
+  if (oldNames_) {
+    v.oldNamesDate = oldNames_->first.empty() ? "—" : oldNames_->first;
+    v.oldNamesCount = oldNames_->second;
+  }
   v.drugs = data_->drugs.size();
   for (const Drug& d : data_->drugs) v.products += d.products.size();
   v.cards = data_->cards.size();

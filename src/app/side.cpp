@@ -85,6 +85,7 @@ void App::renderSide() {
     effect(P::scroll("#side .nav-item.sel", "nearest"));
     return;
   }
+  if (wide3Now() && !sideList_) return;  // the three-column layout draws its outline there
   std::string html;
   bool wide = v2Wide();
   // The sheets draw here only in the one-screen layout; elsewhere they take the middle column.

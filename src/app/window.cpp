@@ -10,6 +10,7 @@
 #include "lib/text/jstrim.h"
 #include "ui/html.h"
 #include "ui/icons.h"
+#include "ui/outline.h"
 
 namespace tivra {
 
@@ -83,7 +84,11 @@ bool App::wide3Now() const {
 
 void App::renderWide3() {
   bool on = wide3Now();
+  wide3On_ = on;
   frame_.classes.push_back({"app", {"wide3", on}});
+  // The outline takes the list's column unless the list was asked for; the list comes back by itself
+  // at the next drawing of the side region (its cached text is the outline's now).
+  if (on && !sideList_ && region("side", ui::outlineHtml(screenTitle(*state_.view), drawn_["detail"]))) tocSpy();
   std::string html = on ? relatedHtml() : std::string();
   region("related", html);
   frame_.attrs.push_back({"related", {"hidden", html.empty() ? std::optional<std::string>("") : std::nullopt}});

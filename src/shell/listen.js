@@ -98,5 +98,6 @@ export function listen(runner, doc = document, win = window) {
   doc.addEventListener('mouseup', (e) => runner.tracking?.() && brand('up', e));
   doc.addEventListener('visibilitychange', () => {
     if (doc.visibilityState === 'visible') runner.send({ type: 'focus', what: 'visible' });
+    else runner.send({ type: 'hidden' });
   });
 }

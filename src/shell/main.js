@@ -43,6 +43,10 @@ function pageEnv() {
     pills: metaOf('tivra-pills')?.getAttribute('content') ?? null,
     frame: inFrame(window),
     popup: popupMetrics(),
+    standalone: window.matchMedia('(display-mode: standalone)').matches || navigator.standalone === true,
+    manifest: !!document.querySelector('link[rel="manifest"]'),
+    ios: /iPhone|iPad|iPod/.test(navigator.userAgent) || (navigator.platform === 'MacIntel' && navigator.maxTouchPoints > 1),
+    installable: !!window.__tivraInstall,
   };
 }
 
@@ -135,8 +139,27 @@ function loadLater(core, runner, plan, onFirstUse) {
   });
 }
 
-// The web-app install offer and offline worker: the web build's settings module plugs in here.
-function registerPwa() {}
+// The offline worker's address beside the page: a setting of a web build that ships one (none here).
+const PWA_WORKER = null;
+
+// The web-app install offer (kept for the add-to-home line's "추가") and the offline worker; only
+// for an installable web page: not in the desktop host or the phone shell, with a manifest link and
+// worker support, over https or on this machine.
+function registerPwa() {
+  if (bridge.isDesktopHost() || window.Capacitor?.isNativePlatform?.()) return;
+  if (!document.querySelector('link[rel="manifest"]') || !('serviceWorker' in navigator)) return;
+  if (location.protocol !== 'https:' && !['localhost', '127.0.0.1'].includes(location.hostname)) return;
+  window.addEventListener('beforeinstallprompt', (e) => {
+    e.preventDefault();
+    window.__tivraInstall = e;
+    window.dispatchEvent(new Event('tivra-installable'));
+  });
+  if (!PWA_WORKER) return;
+  const register = () => navigator.serviceWorker.register(PWA_WORKER, { scope: './' }).catch(() => {});
+  const whenIdle = () => (window.requestIdleCallback ? window.requestIdleCallback(register, { timeout: 3000 }) : setTimeout(register, 1000));
+  if (document.readyState === 'complete') whenIdle();
+  else window.addEventListener('load', whenIdle, { once: true });
+}
 
 // The backend settings the build wrote into the page (none: a preview without a backend).
 function serverSettings() {
@@ -173,6 +196,7 @@ async function boot() {
     listenFrameAnswers(window, (ev) => runner.send(ev));
     runner.send({ type: 'start', nav: history.state ?? null, page: pageAddress() });
     window.addEventListener('hashchange', () => runner.send({ type: 'hash', hash: location.hash, search: location.search }));
+    window.addEventListener('tivra-installable', () => runner.send({ type: 'installable' }));
     window.tivraAccount = accountDoor(core, runner);
     listen(runner);
     sendAddress(runner);

@@ -151,7 +151,7 @@ export function createRunner(core, doc = document, win = window, { bridge = {}, 
   // Sends one event with the page's surroundings, the focus and the search box's text; answers the frame.
   function send(event) {
     const q = doc.getElementById('q');
-    const full = { ...event, env: env(), ...focusOf() };
+    const full = { ...event, env: env(), ...focusOf(), scrollY: Math.max(0, Number(win.scrollY) || 0) };
     if (q && typeof q.value === 'string') full.box = q.value;
     return apply(core.dispatch(full));
   }
@@ -170,7 +170,7 @@ export function createRunner(core, doc = document, win = window, { bridge = {}, 
   }
 
   function scrollNow(e) {
-    const el = doc.querySelector(e.sel);
+    const el = Number.isInteger(e.nth) ? doc.querySelectorAll(e.sel)[e.nth] : doc.querySelector(e.sel);
     if (!el) return;
     if (e.block === 'top') el.scrollTop = 0;
     else el.scrollIntoView({ block: e.block, behavior: e.smooth ? 'smooth' : 'auto' });
@@ -236,6 +236,16 @@ export function createRunner(core, doc = document, win = window, { bridge = {}, 
           }
           follow.set(e.sel, e);
         } else scrollNow(e);
+        break;
+      case 'install': {
+        // The browser's saved install offer can be shown once.
+        const offer = win.__tivraInstall;
+        win.__tivraInstall = null;
+        if (offer && typeof offer.prompt === 'function') Promise.resolve().then(() => offer.prompt()).catch(() => {});
+        break;
+      }
+      case 'scrollTo':
+        win.scrollTo(0, e.y);
         break;
       case 'history':
         try {

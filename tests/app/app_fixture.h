@@ -113,6 +113,7 @@ class AppDriver {
     EXPECT_TRUE(e) << eventJson;
     Seen s(app.handle(*e));
     if (auto d = s.region("detail")) detail = *d;
+    if (auto d = s.region("side")) side = *d;
     for (const std::string& v : s.effects("setValue"))  // the page's search box follows the core
       if (v.find("\"sel\":\"#q\"") != std::string::npos) box = app.boxText();
     return s;
@@ -132,6 +133,7 @@ class AppDriver {
   App app;
   std::string box;
   std::string detail;  // the detail region as last drawn
+  std::string side;    // the side region as last drawn
 
  private:
   std::string withBox(const std::string& e) { return e.substr(0, e.size() - 1) + ",\"box\":" + json::quote(box) + "}"; }

@@ -78,6 +78,57 @@ TEST(CompactHistory, ListItemBackAndHome) {
   EXPECT_EQ(d.app.nav().s, "home");
 }
 
+std::vector<double> scrollsTo(const Seen& s) {
+  std::vector<double> out;
+  for (const std::string& e : s.effects("scrollTo")) {
+    rapidjson::Document d;
+    d.Parse(e.c_str());
+    out.push_back(d["y"].GetDouble());
+  }
+  return out;
+}
+
+TEST(CompactHistory, TheWayBackRestoresTheScrollPosition) {
+  AppDriver d(compactFlags());
+  d.type("감기");
+  const Hit row = d.app.state().hits.front();
+  // The list was scrolled to 640 when the row was tapped: its entry keeps that for the way back,
+  // and the new screen starts at the top.
+  Seen opened = d.send("{\"type\":\"click\",\"scrollY\":640,\"path\":[{\"tag\":\"button\",\"data\":{\"open\":" +
+                       json::quote(row.kind + ":" + row.id) + ",\"hit\":\"0\"}}]}");
+  auto h = history(opened);
+  ASSERT_EQ(h.size(), 2u);
+  EXPECT_EQ(h[0].entry->y, 640);
+  EXPECT_EQ(scrollsTo(opened), std::vector<double>{0});
+  // The screen was read down to 1200; the timer that saves the entry notes it.
+  d.send(R"({"type":"timer","name":"nav-save","scrollY":1200})");
+  EXPECT_EQ(d.app.nav().y, 1200);
+  // Back: the list again at 640; forward: the screen at 1200.
+  NavEntry list = *h[0].entry;
+  Seen back = d.send("{\"type\":\"pop\",\"scrollY\":1200,\"state\":" + navJson(list) + "}");
+  EXPECT_EQ(scrollsTo(back), std::vector<double>{640});
+  d.box = d.app.boxText();
+  NavEntry item = *h[1].entry;
+  item.y = 1200;
+  Seen forward = d.send("{\"type\":\"pop\",\"scrollY\":640,\"state\":" + navJson(item) + "}");
+  ASSERT_FALSE(scrollsTo(forward).empty());
+  EXPECT_EQ(scrollsTo(forward).back(), 1200);
+  // Redraws of the same screen never move it; wider layouts never scroll the window.
+  EXPECT_TRUE(scrollsTo(d.send(R"({"type":"timer","name":"nav-save"})")).empty());
+  AppDriver wide;
+  wide.type("감기");
+  EXPECT_TRUE(scrollsTo(wide.enter("감기")).empty());
+}
+
+TEST(CompactHistory, HidingThePageSavesTheEntryWithItsScroll) {
+  AppDriver d(compactFlags());
+  d.enter("모르핀");
+  ASSERT_EQ(d.app.nav().s, "item");
+  d.send(R"({"type":"hidden","scrollY":333})");
+  EXPECT_EQ(d.app.nav().y, 333);
+  EXPECT_EQ(d.app.nav().kind, "drug");
+}
+
 TEST(CompactHistory, DeletingTheQueryPopsTheListEntry) {
   AppDriver d(compactFlags());
   d.type("감기");
@@ -272,6 +323,128 @@ TEST(WindowShape, ThreeColumnsFollowTheWidth) {
   d.enter("모르핀");
   EXPECT_EQ(wide3(d.send(R"({"type":"resize","env":{"width":1300}})")), true);
   EXPECT_EQ(wide3(d.send(R"({"type":"resize","env":{"width":1200}})")), false);
+}
+
+TEST(WindowShape, ThreeColumnsPutTheOutlineInTheListColumn) {
+  P f;
+  f.width = 1300;
+  AppDriver d(f);
+  d.enter("모르핀");
+  ASSERT_TRUE(d.app.state().view);
+  // One outline entry per index button of the document, in its order.
+  ASSERT_NE(d.detail.find("<nav class=\"toc\""), std::string::npos);
+  EXPECT_NE(d.side.find("data-side-list"), std::string::npos);
+  EXPECT_NE(d.side.find("모르핀"), std::string::npos);
+  auto values = [](const std::string& html, const std::string& attr) {
+    std::vector<std::string> out;
+    std::string key = attr + "=\"";
+    for (size_t at = html.find(key); at != std::string::npos; at = html.find(key, at + 1))
+      out.push_back(html.substr(at + key.size(), html.find('"', at + key.size()) - at - key.size()));
+    return out;
+  };
+  size_t nav = d.detail.find("<nav class=\"toc\"");
+  std::vector<std::string> outline = values(d.side, "data-outline");
+  ASSERT_FALSE(outline.empty());
+  EXPECT_EQ(values(d.detail.substr(nav, d.detail.find("</nav>", nav) - nav), "data-toc"), outline);
+  EXPECT_EQ(d.side.find("nav-item"), std::string::npos);
+  // "목록" brings the topic list back for this screen; the next opening shows the outline again.
+  d.click(R"([{"tag":"button","data":{"sideList":""}}])");
+  EXPECT_NE(d.side.find("nav-item"), std::string::npos);
+  EXPECT_EQ(d.side.find("data-side-list"), std::string::npos);
+  d.enter("아세트아미노펜");
+  ASSERT_TRUE(d.app.state().view);
+  EXPECT_EQ(d.app.state().view->kind, "drug");
+  EXPECT_NE(d.side.find("data-side-list"), std::string::npos);
+  // Narrower than 1280 pixels: the list again.
+  d.send(R"({"type":"resize","env":{"width":1200}})");
+  EXPECT_NE(d.side.find("nav-item"), std::string::npos);
+  EXPECT_EQ(d.side.find("data-outline"), std::string::npos);
+}
+
+// A device storage that reads nothing back (private browsing with storage turned off).
+class ForgetfulStorage : public Storage {
+ public:
+  std::optional<std::string> get(std::string_view) override { return std::nullopt; }
+  void set(std::string_view, std::string_view) override {}
+  void remove(std::string_view) override {}
+};
+
+std::optional<std::string> a2hsLayer(const Seen& s) {
+  for (const std::string& l : s.effects("layer"))
+    if (l.find("\"id\":\"a2hs\"") != std::string::npos) {
+      rapidjson::Document d;
+      d.Parse(l.c_str());
+      return d["html"].IsString() ? std::string(d["html"].GetString()) : std::string("(removed)");
+    }
+  return std::nullopt;
+}
+
+TEST(AddToHome, OncePerDeviceOnTouchScreensThatCanInstall) {
+  P touch = compactFlags();
+  touch.coarse = touch.manifest = true;
+  struct Case {
+    const char* what;
+    P flags;
+    bool shown;
+  } cases[] = {
+      {"a phone that can install", touch, true},
+      {"already installed", [&] { P f = touch; f.standalone = true; return f; }(), false},
+      {"no web-app manifest", [&] { P f = touch; f.manifest = false; return f; }(), false},
+      {"a mouse", [&] { P f = touch; f.coarse = false; return f; }(), false},
+      {"a wide touch screen", [&] { P f = touch; f.width = 1024; return f; }(), false},
+      {"inside the desktop host", [&] { P f = touch; f.desktop = true; return f; }(), false},
+  };
+  for (const Case& c : cases) {
+    MemoryEnv mem;
+    mem.clock.now = 1765000000000;
+    App app(sampleData(), mem.env(), c.flags);
+    auto layer = a2hsLayer(Seen(app.start()));
+    EXPECT_EQ(layer.has_value(), c.shown) << c.what;
+    EXPECT_EQ(mem.storage.get("tivra.a2hs").has_value(), c.shown) << c.what;
+    if (!layer) continue;
+    EXPECT_NE(layer->find("홈 화면에 추가하면 앱처럼 열립니다"), std::string::npos);
+    EXPECT_NE(layer->find("role=\"status\""), std::string::npos);
+    EXPECT_NE(layer->find("data-a2hs-add hidden>추가</button>"), std::string::npos);  // no install offer yet
+    EXPECT_EQ(layer->find("공유 단추를 누르고 홈 화면에 추가"), std::string::npos);
+    EXPECT_EQ(mem.storage.get("tivra.a2hs"), std::optional<std::string>("1765000000000"));
+    // A second start on the same device shows nothing.
+    App again(sampleData(), mem.env(), c.flags);
+    EXPECT_FALSE(a2hsLayer(Seen(again.start())));
+  }
+  // An iPhone gets the share-button figure; an offer already kept shows "추가" at once.
+  MemoryEnv mem;
+  P iphone = touch;
+  iphone.ios = iphone.installable = true;
+  App app(sampleData(), mem.env(), iphone);
+  auto layer = a2hsLayer(Seen(app.start()));
+  ASSERT_TRUE(layer);
+  EXPECT_NE(layer->find("aria-label=\"공유 단추를 누르고 홈 화면에 추가\""), std::string::npos);
+  EXPECT_NE(layer->find("data-a2hs-add>추가</button>"), std::string::npos);
+  // Storage that keeps nothing counts as already shown: no line at every start.
+  ForgetfulStorage none;
+  Env env{none, mem.clock, mem.random};
+  App forgetful(sampleData(), env, touch);
+  EXPECT_FALSE(a2hsLayer(Seen(forgetful.start())));
+}
+
+TEST(AddToHome, TheOfferShowsAddWhichInstallsAndCloseTakesItDown) {
+  P touch = compactFlags();
+  touch.coarse = touch.manifest = true;
+  AppDriver d(touch);
+  Seen offered = d.send(R"({"type":"installable"})");
+  bool shown = false;
+  for (const auto& a : offered.doc["attrs"].GetArray())
+    shown = shown || (std::string("a2hs-add") == a["id"].GetString() && a["value"].IsNull());
+  EXPECT_TRUE(shown);
+  Seen added = d.click(R"([{"tag":"button","data":{"a2hsAdd":""}},{"tag":"div","id":"a2hs","data":{}}])");
+  EXPECT_EQ(added.effects("install").size(), 1u);
+  EXPECT_EQ(a2hsLayer(added), std::optional<std::string>("(removed)"));
+  // Nothing more to show once it is down.
+  EXPECT_TRUE(d.send(R"({"type":"installable"})").doc["attrs"].GetArray().Empty());
+  AppDriver e(touch);
+  Seen closed = e.click(R"([{"tag":"button","data":{"a2hsClose":""}},{"tag":"div","id":"a2hs","data":{}}])");
+  EXPECT_TRUE(closed.effects("install").empty());
+  EXPECT_EQ(a2hsLayer(closed), std::optional<std::string>("(removed)"));
 }
 
 TEST(EscOrder, DesktopThirdEscClearsThePatientAndHides) {

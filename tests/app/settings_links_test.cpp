@@ -90,6 +90,24 @@ TEST(SettingsHost, UpdateCheckStates) {
   EXPECT_NE(overlay(failed).find("설치 실패 — 인터넷 · 서버 문제. 잠시 뒤 다시 시도하세요"), std::string::npos);
 }
 
+TEST(SettingsPages, TheDataPageNamesTheOldBrandNamesOnceLoaded) {
+  AppDriver d;
+  d.click(R"([{"tag":"button","data":{"settings":""}}])");
+  std::string before = overlay(d.click(R"([{"tag":"button","data":{"settingsPage":"data"}}])"));
+  EXPECT_EQ(before.find("심평원"), std::string::npos);
+  std::string dict = readFile(std::string(TIVRA_SOURCE_DIR) + "/data/dict.json");
+  std::string extra = readFile(std::string(TIVRA_SOURCE_DIR) + "/data/brands_extra.json");
+  std::string after = overlay(Seen(d.app.setDict(dict, extra)));
+  // The price master's date, and the count of old names the file holds.
+  EXPECT_NE(after.find(" · 심평원 약가마스터 2026-11-01 (옛 상품명 5개 · 공공누리 1유형). 수출용"), std::string::npos) << after;
+  // Without its price-master date the file's build date stands in; a file without old names counts 0.
+  AppDriver e;
+  e.click(R"([{"tag":"button","data":{"settings":""}}])");
+  e.click(R"([{"tag":"button","data":{"settingsPage":"data"}}])");
+  std::string bare = overlay(Seen(e.app.setDict(dict, std::string(R"({"_built":"2026-10-02","entries":[],"old_names":[]})"))));
+  EXPECT_NE(bare.find("심평원 약가마스터 2026-10-02 (옛 상품명 0개"), std::string::npos) << bare;
+}
+
 TEST(SettingsPages, EscGoesBackToTheFirstPageThenCloses) {
   AppDriver d;
   d.click(R"([{"tag":"button","data":{"settings":""}}])");

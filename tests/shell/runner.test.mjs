@@ -31,6 +31,8 @@ function page() {
     setTimeout(fn, ms) { const id = next++; timers.set(id, { fn, ms }); return id; },
     clearTimeout(id) { timers.delete(id); },
     navigator: { clipboard: { writeText: (t) => { log.push(`clip ${t}`); return Promise.resolve(); } } },
+    scrollY: 120,
+    scrollTo(x, y) { log.push(`scrollTo ${x},${y}`); },
   };
   return { els, doc, win, timers, log, attrs };
 }
@@ -58,6 +60,7 @@ test('regions are replaced and effects run in order; timers fire back as events'
       { kind: 'focus', sel: '#q', select: true },
       { kind: 'focus', sel: '#missing', select: false },
       { kind: 'setValue', sel: '#q', value: '타이' },
+      { kind: 'scrollTo', y: 300 },
       { kind: 'unknown-kind' },
     ],
   });
@@ -65,10 +68,11 @@ test('regions are replaced and effects run in order; timers fire back as events'
   assert.equal(els.toast.classList.contains('show'), true);
   assert.deepEqual(attrs, { 'data-screen': 'list' });
   assert.equal(els.q.value, '타이');
-  assert.deepEqual(log, ['focus q', 'select q']);
+  assert.deepEqual(log, ['focus q', 'select q', 'scrollTo 0,300']);
   assert.deepEqual([...timers.values()].map((t) => t.ms), [2600]);
   [...timers.values()][0].fn();
-  assert.deepEqual(events, [{ type: 'timer', name: 'toast', env: { desktop: false }, focus: null, focusIn: [], box: '타이' }]);
+  // every event carries the window's scroll position, so history entries can remember it
+  assert.deepEqual(events, [{ type: 'timer', name: 'toast', env: { desktop: false }, focus: null, focusIn: [], scrollY: 120, box: '타이' }]);
   assert.equal(els.app.innerHTML, '<p>toast</p>');
   runner.apply(null); // nothing to do
 });

@@ -16,6 +16,8 @@ inline constexpr double FRAME_WIDEN_MIN = 1100;
 inline constexpr std::string_view COLS_KEY = "omsel.cols.v1";
 inline constexpr std::string_view LAYOUT_KEY = "omsel.layout.v1";
 inline constexpr std::string_view TEXT_KEY = "omsel.text.v1";
+// Present once the add-to-home-screen line was shown on this device (the time it was shown).
+inline constexpr std::string_view A2HS_KEY = "tivra.a2hs";
 
 // 1 unless the wide shape is chosen, else the column preference.
 int wantCols(int pref, bool wide);
