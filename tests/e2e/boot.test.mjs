@@ -158,12 +158,13 @@ test('a failing required file shows the boot error with its cause; an optional o
   }
 });
 
-test('a query in the address fragment asks for the dictionary at once; faq= does not', { todo: 'the result list no longer shows after a #q= deep link opens the page' }, async () => {
+test('a query in the address fragment asks for the dictionary at once; faq= does not', async () => {
   await withServer({}, async (server) => {
     for (const [hash, wanted] of [['#q=%ED%83%80', true], ['#x=1&q=a', true], ['#faq=1', false]]) {
       server.requests.length = 0;
       const page = await open(server, `/index.html${hash}`);
-      await page.waitForSelector(READY);
+      // A deep-linked query is searched at once: its results (or the nothing-found screen) show.
+      await page.waitForSelector('#app[data-screen] #side :is(.nav-item, .side-empty)');
       // Loaded at once (the status line counts it), or nothing more goes over the network before the first use.
       if (wanted) await page.waitForFunction(() => document.getElementById('status-data').textContent.includes(' · 사전 '));
       else await page.waitForLoadState('networkidle');

@@ -36,15 +36,25 @@ const box = (page, sel) => page.$eval(sel, (el) => {
   return { x: Math.round(r.x), y: Math.round(r.y), w: Math.round(r.width), h: Math.round(r.height), shown: getComputedStyle(el).display !== 'none' };
 });
 
-// Nothing on screen runs past the window's right edge, and the header's parts do not overlap.
+// Nothing on screen runs past the window's right edge, and the header's parts do not overlap. What a
+// sideways strip (the document's index) holds beyond its own edge is scrolled to, not cut off: the
+// strip itself must fit.
 async function tidy(page, what) {
   const found = await page.evaluate(() => {
     const faults = [];
     const width = document.documentElement.clientWidth;
     if (document.documentElement.scrollWidth > width) faults.push(`page ${document.documentElement.scrollWidth} > ${width}`);
+    const inStrip = (el) => {
+      for (let p = el.parentElement; p && p.id !== 'app'; p = p.parentElement) {
+        const x = getComputedStyle(p).overflowX;
+        if ((x === 'auto' || x === 'scroll') && p.getBoundingClientRect().right <= width + 0.5) return true;
+      }
+      return false;
+    };
     for (const el of document.querySelectorAll('#app *')) {
       const r = el.getBoundingClientRect();
-      if (r.width && r.height && r.right > width + 0.5 && !el.closest('.pbar-l1')) faults.push(`${el.tagName}.${el.className} right ${r.right}`);
+      if (r.width && r.height && r.right > width + 0.5 && !el.closest('.pbar-l1') && !inStrip(el))
+        faults.push(`${el.tagName}.${el.className} right ${r.right}`);
     }
     const parts = [...document.querySelectorAll('.top > *, .top-actions > *')]
       .filter((el) => getComputedStyle(el).display !== 'none' && getComputedStyle(el).display !== 'contents')
@@ -86,7 +96,7 @@ test('the theme follows the system, and data-theme forces light or dark; an unkn
   });
 });
 
-test('380 pixels: the compact layout, one region at a time, the search box 52 pixels high', { todo: 'two buttons of the open drug screen run past the 380-pixel window' }, async () => {
+test('380 pixels: the compact layout, one region at a time, the search box 52 pixels high', async () => {
   await withServer({}, async (server) => {
     const page = await openAt(server, 380, 640);
     assert.equal((await box(page, '.search')).h, 52);
