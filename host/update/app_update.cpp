@@ -18,6 +18,18 @@ UpdateSettings updateSettingsOf(const host::UpdaterSettings& updater, const std:
   return s;
 }
 
+UpdateSettings AppUpdateHost::settings() {
+  if (!app_.context) return {};
+  UpdateSettings s = updateSettingsOf(app_.context->updater, app_.context->version);
+#ifdef TIVRA_UPDATE_TEST_SERVER
+  if (auto url = app_.platform.env_var("TIVRA_UPDATE_TEST_ENDPOINT"); url && !url->empty()) {
+    s.endpoints = {*url};
+    s.caFile = app_.platform.env_var("TIVRA_UPDATE_TEST_CA");
+  }
+#endif
+  return s;
+}
+
 uint64_t AppUpdateHost::nowUnixSecs() { return app_.platform.now_unix_secs(); }
 
 void AppUpdateHost::sleepSecs(uint64_t secs) { app_.platform.sleep_ms(secs * 1000); }
@@ -53,7 +65,7 @@ bool AppUpdateHost::askUser(const UpdateDialog& d) {
 
 Result<std::unique_ptr<Updater>> AppUpdateHost::newUpdater() {
   if (!app_.context) return Err{kNoEndpoints};
-  return update::newUpdater(updateSettingsOf(app_.context->updater, app_.context->version), *this);
+  return update::newUpdater(settings(), *this);
 }
 
 void AppUpdateHost::restart() { app_.platform.app_restart(); }

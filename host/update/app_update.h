@@ -29,6 +29,10 @@ class AppUpdateHost final : public UpdateHost, private InstallerStarter {
   bool askUser(const UpdateDialog& dialog) override;
   Result<std::unique_ptr<Updater>> newUpdater() override;
   void restart() override;
+  // The settings every check and installation uses: the context's, or in a build with the test-server
+  // switch, the address of TIVRA_UPDATE_TEST_ENDPOINT trusted through the CA file of
+  // TIVRA_UPDATE_TEST_CA when the first is set (packages are still checked with the built-in key).
+  UpdateSettings settings();
 
  private:
   Status startInstaller(const std::string& package, PackageKind kind,

@@ -113,6 +113,23 @@ TEST_F(AppUpdateTest, InstallerStartsThroughThePlatformWithSwitchesAndOwnArgumen
   EXPECT_EQ(updater.value()->install(record, "MZ windows installer").error(), update::kInvalidPackage);
 }
 
+TEST_F(AppUpdateTest, ATestServerReplacesTheEndpointOnlyInBuildsThatAllowIt) {
+  useContext({"https://updates.example/download/latest.json"});
+  update::AppUpdateHost host(app);
+  EXPECT_EQ(host.settings().endpoints, (std::vector<std::string>{"https://updates.example/download/latest.json"}));
+  EXPECT_FALSE(host.settings().caFile);
+  p.env["TIVRA_UPDATE_TEST_CA"] = "/tmp/ca.pem";
+  EXPECT_FALSE(host.settings().caFile) << "the CA file alone changes nothing";
+  p.env["TIVRA_UPDATE_TEST_ENDPOINT"] = "https://127.0.0.1:4443/latest.json";
+#ifdef TIVRA_UPDATE_TEST_SERVER_BUILT
+  EXPECT_EQ(host.settings().endpoints, (std::vector<std::string>{"https://127.0.0.1:4443/latest.json"}));
+  EXPECT_EQ(host.settings().caFile, std::optional<std::string>("/tmp/ca.pem"));
+#else
+  EXPECT_EQ(host.settings().endpoints, (std::vector<std::string>{"https://updates.example/download/latest.json"}));
+#endif
+  EXPECT_EQ(host.settings().pubkey, "key");  // packages are checked with the built-in key either way
+}
+
 TEST_F(AppUpdateTest, CommandBodiesAnswerThePage) {
   std::vector<Result<std::string>> answers;
   auto answer = [&](Result<std::string> r) { answers.push_back(std::move(r)); };
