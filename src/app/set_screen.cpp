@@ -11,6 +11,7 @@
 #include "app/rx_answer.h"
 #include "app/safety.h"
 #include "app/set_links.h"
+#include "lib/links/links.h"
 #include "lib/calc/dose.h"
 #include "lib/calc/patient.h"
 #include "lib/cite/cite.h"
@@ -69,7 +70,7 @@ std::string toolRow(const ScreenCtx& c, bool chronic, std::optional<double> days
          "\" data-days=\"" + std::to_string(d) + "\">" + std::to_string(d) + "일</button>";
   h += "</span><button type=\"button\" class=\"link\" data-copy-care=\"\" title=\"보호자에게 줄 쉬운 말 안내\">보호자 안내</button>";
   if (c.shareLink)
-    h += "<button type=\"button\" class=\"link\" data-copy-link=\"\" title=\"이 화면을 여는 웹 링크 (환자 정보는 넣지 않음)\">링크</button>";
+    h += "<button type=\"button\" class=\"link\" data-copy-link=\"\" title=\"" + std::string(SHARE_TITLE_SCREEN) + "\">링크</button>";
   return h + "</div>";
 }
 

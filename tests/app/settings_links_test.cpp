@@ -221,6 +221,9 @@ TEST(ShareLinks, PatientPrefixAndOpenParameter) {
   d.click(R"([{"tag":"button","data":{"open":"card:c_anaphylaxis"}}])");
   ASSERT_TRUE(d.app.state().view);
   ASSERT_EQ(d.app.state().view->id, "c_anaphylaxis");
+  // The button says that the typed age and weight go with the link, as they do.
+  EXPECT_NE(d.detail.find("data-copy-link=\"\" title=\"" + std::string(SHARE_TITLE_CARD) + "\""), std::string::npos);
+  EXPECT_EQ(d.detail.find("환자 정보는 넣지 않음"), std::string::npos);
   std::string link = copiedLink(d);
   EXPECT_EQ(link.rfind("https://tivra.omsel.kr/app/#q=", 0), 0u) << link;
   EXPECT_NE(link.find("&open=card:c_anaphylaxis"), std::string::npos);

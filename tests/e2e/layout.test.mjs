@@ -173,6 +173,9 @@ test('a touch phone whose page can be installed gets the add-to-home line once',
     assert.equal(await page.isVisible('#a2hs-add'), false, '"추가" waits for the browser\'s offer');
     await page.evaluate(() => window.dispatchEvent(new Event('tivra-installable')));
     await page.waitForSelector('#a2hs-add', { state: 'visible' });
+    // It sits above the search bar at the bottom of the phone's screen, never over it.
+    const [line, search] = await Promise.all(['#a2hs .a2hs', '#app .search'].map((sel) => page.$eval(sel, (el) => el.getBoundingClientRect().toJSON())));
+    assert.ok(line.bottom <= search.top, `${line.bottom} <= ${search.top}`);
     await page.screenshot({ path: path.join(ARTIFACTS, 'layout-a2hs-380x640.png') });
     await page.click('#a2hs [data-a2hs-close]');
     await page.waitForSelector('#a2hs', { state: 'detached' });

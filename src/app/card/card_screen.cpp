@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "lib/links/links.h"
 #include "lib/calc/patient.h"
 #include "lib/card/card.h"
 #include "lib/childview/childview.h"
@@ -304,7 +305,7 @@ CardOut renderCard(const CardCtx& c, const Card& card) {
   if (size_t at = body.find(krMark); at != std::string::npos) body.replace(at, krMark.size(), cardKrLabel(c, card));
 
   // 13. Evidence, report line and AI box.
-  std::string link = "<button type=\"button\" class=\"link\" data-copy-link=\"\" title=\"이 카드를 여는 웹 링크 (설치 없이 열림 · 환자 정보는 넣지 않음)\">링크 복사</button>";
+  std::string link = "<button type=\"button\" class=\"link\" data-copy-link=\"\" title=\"" + std::string(SHARE_TITLE_CARD) + "\">링크 복사</button>";
   std::string h = "<article class=\"doc v4\" data-kind=\"card\" data-card=\"" + esc(card.id) + "\">" + body;
   h += ui::evHtml(card.sources, c.sc.data.sources, card.review.date.value_or(""), c.sc.links, link, cardCiteLines(card),
                   c.sc.openSecs);
