@@ -12,6 +12,7 @@ let display;
 before(async () => { if (ready) display = await startDisplay(); });
 after(() => display?.stop());
 
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const appReady = `
   const end = Date.now() + 20000;
   while ((!document.querySelector('#app[data-screen]') || document.getElementById('splash')) && Date.now() < end)
@@ -51,6 +52,7 @@ test('two columns widen the window keeping its right edge; the hot key searches 
     assert.equal(await s.evaluate(appReady), true);
     await s.evaluate("const q = document.getElementById('q'); q.focus(); q.value = '모르핀'; q.select(); return true;");
     s.key('ctrl+c');
+    await sleep(500); // the copy reaches the clipboard before the box is emptied
     await s.evaluate("const q = document.getElementById('q'); q.value = ''; q.dispatchEvent(new Event('input', { bubbles: true })); q.focus(); return true;");
 
     // Esc with an empty box and no screen hides the window.
