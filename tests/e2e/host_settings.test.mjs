@@ -123,6 +123,10 @@ test('the update check against a local update server: the running version is the
     await waitFor('the window to be mapped', () => s.mapState(win) === 'IsViewable');
     await s.pageReady();
     assert.equal(await s.evaluate(until("document.querySelector('#app[data-screen]') && !document.getElementById('splash')")), true);
+    // The first-run confirmation answered, so the screenshot shows the settings.
+    await s.evaluate(`document.querySelector('#hcp [data-hcp-role]')?.click();
+      document.querySelector('#hcp [data-hcp-ok]')?.click();
+      document.querySelector('#hcp [data-hcp-start]')?.click(); return true;`);
     await s.evaluate("document.querySelector('[data-settings]').click(); return true;");
     await s.evaluate(until("document.querySelector('#overlay [data-settings-page=\"info\"]')"));
     await s.evaluate("document.querySelector('#overlay [data-settings-page=\"info\"]').click(); return true;");

@@ -27,6 +27,13 @@ test('the first run asks for the confirmation and remembers it', async () => {
   await withServer({}, async (server) => {
     const page = await openPage(server, '?hcp=1', 380, 640);
     await page.waitForSelector('#hcp [data-hcp-start][disabled]');
+    // Every role can be seen and pressed in the 380-pixel window: none runs past the card.
+    const cut = await page.evaluate(() => {
+      const card = document.querySelector('#hcp .hcp-card').getBoundingClientRect();
+      return [...document.querySelectorAll('#hcp [data-hcp-role]')]
+        .filter((b) => b.getBoundingClientRect().right > card.right + 0.5).map((b) => b.textContent);
+    });
+    assert.deepEqual(cut, []);
     await page.screenshot({ path: path.join(ARTIFACTS, 'settings-hcp-380x640.png') });
     await page.click('#hcp [data-hcp-role="간호사"]');
     assert.ok(await page.$('#hcp [data-hcp-start][disabled]'), 'a role alone does not start');
