@@ -182,8 +182,13 @@ void App::flushFeedback(std::function<void(long, long, std::string)> done) {
           env_.storage.set(kFbLost, lost + (lost.empty() ? "" : "\n") + feedbackText(*dropped));
           fbStatus_ = "서버가 받지 않은 신고 " + std::to_string(dropped->size()) + "건을 뺐습니다 (" + error + ")";
         }
-        *step = nullptr;  // ends the cycle of the shared step
-        return done(*sent, static_cast<long>(now.size()), left->empty() ? std::string() : error);
+        // Clearing the shared step ends its cycle and frees this very closure: take what the
+        // answer needs first.
+        auto finish = done;
+        long nSent = *sent;
+        std::string why = left->empty() ? std::string() : error;
+        *step = nullptr;
+        return finish(nSent, static_cast<long>(now.size()), why);
       }
       anonPost("/rest/v1/feedback", feedbackRowsJson({queue[i]}), true, [=](account::HttpReply one) {
         if (one.completed && one.status >= 200 && one.status < 300) ++*sent;

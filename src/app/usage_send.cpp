@@ -81,8 +81,11 @@ void App::flushEvents(std::function<void(long)> done) {
   auto step = std::make_shared<std::function<void(size_t)>>();
   *step = [this, batch, sent, step, answer](size_t i) {
     if (i == batch->size()) {
+      // Clearing the shared step frees this very closure: take what the answer needs first.
+      auto finish = answer;
+      long nSent = *sent;
       *step = nullptr;
-      return answer(*sent);
+      return finish(nSent);
     }
     std::string key = (*batch)[i].first;
     long count = (*batch)[i].second;
