@@ -492,6 +492,7 @@ P::Frame App::handle(const P::Event& e) {
   else if (e.type == "positions") onPositions(e);
   else if (e.type == "scroll") tocSpy();
   else if (e.type == "installable") onInstallable();
+  else if (e.type == "viewport") kbSync();
   else if (e.type == "hidden") navSave();  // a reload then comes back to where the page was left
   else if (e.type == "resize") {
     // The other layout (list and screen apart or together), or another pointer: everything again.

@@ -448,6 +448,7 @@ class App {
   void phoneScroll(const std::string& screen);
   // The add-to-home-screen line (app/a2hs.cpp).
   void a2hsSync();
+  void kbSync();
   bool onA2hsClick(const protocol::Event& e);
   void onInstallable();
   std::string backLabel(const NavEntry& from) const;
@@ -598,7 +599,8 @@ class App {
   std::string lastScreen_;           // the screen key of the last redraw (phoneScroll)
   double scrollY_ = 0;
   bool wide3On_ = false;             // the three-column layout as last drawn
-  bool a2hsDone_ = false, a2hsShown_ = false;  // the add-to-home line was considered, is on screen               // the window's scroll position, as the last event reported it
+  bool a2hsDone_ = false, a2hsShown_ = false;  // the add-to-home line was considered, is on screen
+  std::string sbSent_;                         // the keyboard height last written into --sb               // the window's scroll position, as the last event reported it
   // Settings, first run and links.
   std::string settingsPage_;
   std::optional<bool> autostartOn_;

@@ -3,6 +3,9 @@
 // or item (never a list whose query describes a patient).
 #include "app/app.h"
 
+#include <algorithm>
+
+#include "lib/data/json.h"
 #include "lib/text/jsnum.h"
 #include "lib/text/jstrim.h"
 #include "ui/html.h"
@@ -248,8 +251,22 @@ void App::syncScreen() {
   frame_.classes.push_back({"app", {"touch", compact() && flags_.coarse && !flags_.desktop}});
   frame_.attrs.push_back({"q-clear", {"hidden", box_.empty() ? std::optional<std::string>("") : std::nullopt}});
   phoneScroll(screen);
+  kbSync();
   a2hsSync();
   navSaveSoon();
+}
+
+// The on-screen keyboard of a touch phone: up above 80 pixels; its height in --sb keeps the bottom
+// search bar above it.
+void App::kbSync() {
+  bool touch = compact() && flags_.coarse && !flags_.desktop;
+  double h = std::max(0.0, jsRound(flags_.keyboard));
+  bool up = touch && h > 80;
+  frame_.classes.push_back({"app", {"kb", up}});
+  std::string sb = !touch ? "" : up ? json::number(h) + "px" : "0px";
+  if (sb == sbSent_) return;
+  sbSent_ = sb;
+  effect(P::style(":root", "--sb", sb));
 }
 
 // A new screen starts at the top, or where its history entry left it when the way back led to it.

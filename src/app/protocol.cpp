@@ -213,6 +213,7 @@ std::optional<Event> readEvent(std::string_view text) {
     f.manifest = json::isTrue(*env, "manifest");
     f.ios = json::isTrue(*env, "ios");
     f.installable = json::isTrue(*env, "installable");
+    f.keyboard = json::num(*env, "keyboard").value_or(0);
     if (const auto* p = json::get(*env, "popup"); p && p->IsObject()) {
       PopupMetrics m;
       m.inner = json::num(*p, "inner").value_or(0);

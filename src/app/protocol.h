@@ -70,6 +70,9 @@ namespace tivra::protocol {
 //   The env also carries "standalone", "manifest", "ios" and "installable" (booleans: the page runs
 //   installed, has a web-app manifest link, runs on an iPhone or iPad, holds the saved install offer).
 //   {"type":"installable"}                      the browser offered to install the web app
+//   {"type":"viewport"}                         the visual viewport moved or changed size (env carries
+//                                               "keyboard": the height it leaves at the bottom); at most
+//                                               one per animation frame
 //   The env of a page inside a frame has "frame":true; of the small browser window able to widen,
 //   "popup": {"inner":N,"outer":N,"left":N,"availLeft":N,"availWidth":N}.
 //   {"type":"address","host":N}            the page's host name, once after "start" (usage)
@@ -265,6 +268,7 @@ struct EnvFlags {
   // The web-app installation: the page runs installed (standalone display), carries a web-app
   // manifest link, runs on an iPhone or iPad, and holds the browser's saved install offer.
   bool standalone = false, manifest = false, ios = false, installable = false;
+  double keyboard = 0;  // the window's inner height less the visual viewport's height and top offset
 };
 
 struct Event {

@@ -73,6 +73,12 @@ export function listen(runner, doc = document, win = window) {
     };
   };
   doc.addEventListener('scroll', perFrame({ type: 'scroll' }), { capture: true, passive: true });
+  // The on-screen keyboard comes and goes with the visual viewport.
+  if (win.visualViewport) {
+    const viewport = perFrame({ type: 'viewport' });
+    win.visualViewport.addEventListener('resize', viewport);
+    win.visualViewport.addEventListener('scroll', viewport);
+  }
   win.addEventListener('focus', () => runner.send({ type: 'focus', what: 'window' }));
   // A new window size, once per frame: the core may switch between the one-screen and wide layouts.
   let resizing = false;

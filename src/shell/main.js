@@ -47,7 +47,14 @@ function pageEnv() {
     manifest: !!document.querySelector('link[rel="manifest"]'),
     ios: /iPhone|iPad|iPod/.test(navigator.userAgent) || (navigator.platform === 'MacIntel' && navigator.maxTouchPoints > 1),
     installable: !!window.__tivraInstall,
+    keyboard: keyboardHeight(),
   };
+}
+
+// The height the visual viewport leaves free at the bottom of the window (the on-screen keyboard).
+function keyboardHeight() {
+  const v = window.visualViewport;
+  return v ? Math.max(0, Math.round(window.innerHeight - v.height - v.offsetTop)) : 0;
 }
 
 // What the core reads from the address and the page at start: deep links, the build, automation.

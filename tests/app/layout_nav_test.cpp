@@ -379,6 +379,45 @@ std::optional<std::string> a2hsLayer(const Seen& s) {
   return std::nullopt;
 }
 
+std::vector<std::string> sbValues(const Seen& s) {
+  std::vector<std::string> out;
+  for (const std::string& e : s.effects("style"))
+    if (e.find("\"prop\":\"--sb\"") != std::string::npos) {
+      rapidjson::Document d;
+      d.Parse(e.c_str());
+      out.push_back(d["value"].GetString());
+    }
+  return out;
+}
+std::optional<bool> kbClass(const Seen& s) {
+  std::optional<bool> on;
+  for (const auto& c : s.doc["classes"].GetArray())
+    if (std::string("kb") == c["name"].GetString()) on = c["on"].GetBool();
+  return on;
+}
+
+TEST(TouchKeyboard, UpAbove80PixelsOnlyOnTouchPhones) {
+  P touch = compactFlags();
+  touch.coarse = true;
+  AppDriver d(touch);
+  struct Case {
+    double keyboard;
+    bool up;
+    const char* sb;
+  } cases[] = {{300.4, true, "300px"}, {80, false, "0px"}, {81, true, "81px"}, {-12, false, "0px"}};
+  for (const Case& c : cases) {
+    Seen s = d.send("{\"type\":\"viewport\",\"env\":{\"width\":380,\"coarse\":true,\"keyboard\":" + json::number(c.keyboard) + "}}");
+    EXPECT_EQ(kbClass(s), std::optional<bool>(c.up)) << c.keyboard;
+    auto sb = sbValues(s);
+    if (!sb.empty()) EXPECT_EQ(sb.back(), c.sb) << c.keyboard;
+  }
+  // The same height again writes nothing; a mouse and a wide window take the property away.
+  EXPECT_TRUE(sbValues(d.send(R"({"type":"viewport","env":{"width":380,"coarse":true,"keyboard":0}})")).empty());
+  Seen mouse = d.send(R"({"type":"viewport","env":{"width":380,"coarse":false,"keyboard":300}})");
+  EXPECT_EQ(kbClass(mouse), std::optional<bool>(false));
+  EXPECT_EQ(sbValues(mouse), std::vector<std::string>{""});
+}
+
 TEST(AddToHome, OncePerDeviceOnTouchScreensThatCanInstall) {
   P touch = compactFlags();
   touch.coarse = touch.manifest = true;
