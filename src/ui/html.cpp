@@ -8,7 +8,7 @@
 
 namespace tivra::ui {
 
-std::string textOf(std::string_view html) {
+std::string withoutTags(std::string_view html) {
   std::string out;
   bool inTag = false;
   for (char c : html) {
@@ -16,6 +16,11 @@ std::string textOf(std::string_view html) {
     else if (c == '>') inTag = false;
     else if (!inTag) out += c;
   }
+  return out;
+}
+
+std::string textOf(std::string_view html) {
+  std::string out = withoutTags(html);
   for (auto [from, to] : {std::pair{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&#39;", "'"}, {"&amp;", "&"}})
     for (size_t at = out.find(from); at != std::string::npos; at = out.find(from, at + 1)) out.replace(at, std::strlen(from), to);
   return out;

@@ -16,6 +16,8 @@ std::string esc(std::string_view s);
 inline std::string escOpt(const std::optional<std::string>& s) { return s ? esc(*s) : std::string(); }
 // The text of an HTML fragment: tags dropped, the five entities of esc decoded.
 std::string textOf(std::string_view html);
+// The fragment without its tags, entities left as they are.
+std::string withoutTags(std::string_view html);
 // Escaped text with its line breaks made visible ("\n" -> "<br>").
 std::string nl2br(std::string_view escaped);
 

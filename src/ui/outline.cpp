@@ -33,15 +33,9 @@ bool hasClass(std::string_view classes, std::string_view cls) {
   return false;
 }
 
-// The text of an HTML fragment without its tags (entities stay as they are: the fragment is ours).
-std::string withoutTags(std::string_view html) {
-  std::string out;
-  bool inTag = false;
-  for (char c : html) {
-    if (c == '<') inTag = true;
-    else if (c == '>') inTag = false;
-    else if (!inTag) out += c;
-  }
+// The text of one of our HTML fragments without its tags, trimmed (entities stay: it goes back into HTML).
+std::string trimmedText(std::string_view html) {
+  std::string out = withoutTags(html);
   size_t b = out.find_first_not_of(' '), e = out.find_last_not_of(' ');
   return b == std::string::npos ? std::string() : out.substr(b, e - b + 1);
 }
@@ -73,7 +67,7 @@ std::vector<Entry> tocEntries(std::string_view doc) {
     if (auto c = attrOf(tag, "class"))
       for (std::string_view keep : {"nil", "on"})
         if (hasClass(*c, keep)) cls += (cls.empty() ? "" : " ") + std::string(keep);
-    out.push_back({"data-outline", std::string(*id), withoutTrailingDigits(withoutTags(toc.substr(close + 1, stop - close - 1))), cls});
+    out.push_back({"data-outline", std::string(*id), withoutTrailingDigits(trimmedText(toc.substr(close + 1, stop - close - 1))), cls});
   }
   return out;
 }
@@ -91,7 +85,7 @@ std::vector<Entry> sectionEntries(std::string_view doc) {
     span += 15;
     size_t stop = doc.find("</span>", span);
     if (stop == std::string_view::npos) break;
-    out.push_back({"data-outline", std::string(id->substr(4)), withoutTags(doc.substr(span, stop - span)), ""});
+    out.push_back({"data-outline", std::string(id->substr(4)), trimmedText(doc.substr(span, stop - span)), ""});
   }
   return out;
 }
@@ -110,7 +104,7 @@ std::vector<Entry> panelEntries(std::string_view doc) {
     // The title without its small print.
     std::string_view title = doc.substr(h + 1, stop - h - 1);
     if (size_t small = title.find("<small"); small != std::string_view::npos) title = title.substr(0, small);
-    out.push_back({"data-outline-i", std::to_string(out.size()), withoutTags(title), ""});
+    out.push_back({"data-outline-i", std::to_string(out.size()), trimmedText(title), ""});
   }
   return out;
 }
