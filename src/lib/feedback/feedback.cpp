@@ -62,8 +62,7 @@ std::vector<FeedbackItem> readQueue(Storage& store) {
   auto text = store.get(kFeedbackKey);
   if (!text) return out;
   rapidjson::Document d;
-  d.Parse(text->c_str(), text->size());
-  if (d.HasParseError() || !d.IsArray()) return out;
+  if (!json::parse(*text, d) || !d.IsArray()) return out;
   for (const auto& v : d.GetArray()) {
     if (out.size() >= kFeedbackMax) break;
     if (!v.IsObject()) continue;

@@ -12,8 +12,7 @@ UsageState readUsage(Storage& store) {
   auto text = store.get(kUsageKey);
   if (!text) return s;
   rapidjson::Document d;
-  d.Parse(text->c_str(), text->size());
-  if (d.HasParseError() || !d.IsObject()) return s;
+  if (!json::parse(*text, d) || !d.IsObject()) return s;
   auto id = json::str(d, "id");
   if (!id || !isUuidV4(*id)) return s;
   s.id = *id;
@@ -65,8 +64,7 @@ EventCounts readEvents(Storage& store) {
   auto text = store.get(kEventsKey);
   if (!text) return e;
   rapidjson::Document d;
-  d.Parse(text->c_str(), text->size());
-  if (d.HasParseError() || !d.IsObject()) return e;
+  if (!json::parse(*text, d) || !d.IsObject()) return e;
   if (const auto* counts = json::get(d, "counts"); counts && counts->IsObject())
     for (const auto& m : counts->GetObject())
       if (m.value.IsNumber() && m.value.GetDouble() >= 1)

@@ -69,3 +69,13 @@ TEST(Usage, KoreanDayHostsAndIdentifier) {
   EXPECT_EQ(e.counts[0].first, "sheet_open|" + std::string(40, 'x'));
   EXPECT_EQ(e.counts[0].second, 2);
 }
+
+// A stored value nested deeper than any stack would hold falls back like any unreadable one.
+TEST(Feedback, DeeplyNestedStoredValuesFallBack) {
+  std::string deep = std::string(200'000, '[') + std::string(200'000, ']');
+  MemoryStorage store;
+  for (std::string_view key : {kFeedbackKey, kUsageKey, kEventsKey}) store.set(key, deep);
+  EXPECT_TRUE(readQueue(store).empty());
+  EXPECT_TRUE(readUsage(store).id.empty());
+  EXPECT_TRUE(readEvents(store).counts.empty());
+}
