@@ -2,8 +2,10 @@
 // "tivra-usable" mark), cold (a fresh profile each start) and warm (restarted on the same profile);
 // the time from the hot key to the focused search box (also the page's own __tivraShowMs from the
 // shown event); and the resident memory of the host and of its web view's processes with the page
-// loaded and the dictionary installed. The host embeds the web files it was built with (scripts/bench
-// builds one on the full-scale set). Run: node bench/host_bench.mjs [rounds] [starts]
+// loaded and the dictionary installed. The start is split at the page's navigation: before it the
+// host's own start-up and the launch of its web process, after it the page's start-up with the
+// files that the host serves; the time to serve a large file to the running page is apart. The
+// host embeds the web files it was built with (scripts/bench builds one on the full-scale set). Run: node bench/host_bench.mjs [rounds] [starts]
 import { readdirSync, readFileSync } from 'node:fs';
 
 import { session, startDisplay, waitFor } from '../tests/e2e/host_lib.mjs';
@@ -32,13 +34,35 @@ const markAt = (s, name, timeoutMs = 60000) => waitFor(`the page's ${name} mark`
   } catch { return null; }
 }, timeoutMs, 20);
 
-// Starts the host in session s and answers [process, ms from start to the usable box].
+// The epoch time at which the page's navigation started (the host's own start-up and the launch
+// of its web process lie before it).
+const navigatedAt = (s) => s.evaluate('return performance.timeOrigin;');
+
+// Starts the host in session s and answers [process, ms from start to the usable box, ms from
+// start to the page's navigation].
 async function timedStart(s) {
   const t0 = Date.now();
   const host = s.start();
   await s.window();
   await s.pageReady();
-  return [host, (await markAt(s, 'tivra-usable')) - t0];
+  const usable = (await markAt(s, 'tivra-usable')) - t0;
+  return [host, usable, (await navigatedAt(s)) - t0];
+}
+
+// The time a fresh fetch of each large file takes in the running page, from the request to its
+// last byte read (how fast the host serves its embedded files).
+async function fetchTimes(s, paths) {
+  return s.evaluate(`const out = {};
+    for (const p of ${JSON.stringify(paths)}) {
+      const t = performance.now();
+      const res = await fetch(p);
+      const head = performance.now() - t;
+      const reader = res.body.getReader();
+      let bytes = 0;
+      for (;;) { const { done, value } = await reader.read(); if (done) break; bytes += value.length; }
+      out[p] = { ms: performance.now() - t, head, bytes };
+    }
+    return out;`);
 }
 
 async function stopHost(host) {
@@ -49,22 +73,24 @@ async function stopHost(host) {
 const display = await startDisplay();
 const sessions = [];
 try {
-  const cold = [];
+  const cold = [], coldNav = [];
   for (let i = 0; i < starts; i++) {
     const s = session(display.display);
     sessions.push(s);
-    const [host, ms] = await timedStart(s);
+    const [host, ms, nav] = await timedStart(s);
     cold.push(ms);
+    coldNav.push(nav);
     await stopHost(host);
   }
   const s = sessions[sessions.length - 1];
-  const warm = [];
+  const warm = [], warmNav = [];
   let host;
   for (let i = 0; i < starts; i++) {
     if (host) await stopHost(host);
-    let ms;
-    [host, ms] = await timedStart(s);
+    let ms, nav;
+    [host, ms, nav] = await timedStart(s);
     warm.push(ms);
+    warmNav.push(nav);
   }
   const win = await s.window();
   await s.evaluate(`
@@ -100,10 +126,17 @@ try {
   const pids = tree(host.pid);
   const hostRss = rssKiB(host.pid);
   const totalRss = pids.reduce((n, p) => n + rssKiB(p), 0);
+  // after the memory, which the fetched copies would swell
+  const served = await fetchTimes(s, ['/data/labels.json', '/dict.json']);
   const fmt = (xs) => (xs.length ? `median ${median(xs).toFixed(1)} ms, p90 ${pct(xs, 0.9).toFixed(1)} ms (${xs.length} shows)` : 'n/a (the page did not focus a search box #q on show)');
   console.log(`host_bench: ${starts} cold and ${starts} warm starts, ${rounds} hot-key shows under Xvfb`);
   console.log(`  start -> usable search box, cold (fresh profile): median ${median(cold).toFixed(0)} ms (${list(cold)})`);
   console.log(`  start -> usable search box, warm (same profile):  median ${median(warm).toFixed(0)} ms (${list(warm)})`);
+  const pageShare = (all, nav) => all.map((ms, i) => ms - nav[i]);
+  console.log(`    of them start -> navigation (the host and its web process): cold median ${median(coldNav).toFixed(0)} ms (${list(coldNav)}), warm median ${median(warmNav).toFixed(0)} ms (${list(warmNav)})`);
+  console.log(`    and navigation -> usable box (the page, its files served by the host): cold median ${median(pageShare(cold, coldNav)).toFixed(0)} ms, warm median ${median(pageShare(warm, warmNav)).toFixed(0)} ms`);
+  for (const [p, r] of Object.entries(served))
+    console.log(`  serving ${p} (${(r.bytes / 1048576).toFixed(1)} MiB) to the running page: ${r.ms.toFixed(0)} ms, first answer after ${r.head.toFixed(0)} ms`);
   console.log(`  hot key -> focused search box (lastShowMs): ${fmt(toFocus)}`);
   console.log(`  hot key -> shown event in the page:         ${fmt(toShown)}`);
   console.log(`  page's own __tivraShowMs:                   ${pageShow.length ? `median ${median(pageShow)} ms` : 'n/a'}`);

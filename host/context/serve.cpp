@@ -3,6 +3,8 @@
 
 #include <brotli/decode.h>
 
+#include "context/brotli_reader.h"
+
 namespace tivra::host {
 
 static std::string percent_decode(std::string_view s) {
@@ -75,15 +77,22 @@ ServedFile serve_embedded(const EmbeddedFiles& files, std::string_view request_p
     f.status = 404;
     f.content_type = "text/plain";
     f.body = "not found";
+    f.size = f.body.size();
+    return f;
+  }
+  f.content_type = content_type_for(e->key);
+  f.size = e->plain_size;
+  if (e->plain_size > kStreamedFileBytes) {
+    f.reader = std::make_shared<BrotliReader>(files.files.bytes(*e), e->plain_size);
     return f;
   }
   if (!brotli_decompress(files.files.bytes(*e), e->plain_size, f.body)) {
     f.status = 500;
     f.content_type = "text/plain";
     f.body = "damaged file";
+    f.size = f.body.size();
     return f;
   }
-  f.content_type = content_type_for(e->key);
   return f;
 }
 

@@ -14,8 +14,11 @@ namespace tivra::host {
 const EmbeddedEntry* resolve_request(const PerfectHashMap& files, std::string_view request_path);
 // Content type by the file's extension.
 std::string content_type_for(std::string_view key);
-// The answer to a request: 200 with the plain bytes, 404 when nothing is reached, 500 when
-// the stored stream does not decompress.
+// Files of more plain bytes than this are served through a reader, decompressed as they are read.
+inline constexpr size_t kStreamedFileBytes = 256 * 1024;
+// The answer to a request: 200 with the plain bytes (a large file with a reader of them), 404
+// when nothing is reached, 500 when a file served whole does not decompress (a large file's
+// reader fails its read instead).
 ServedFile serve_embedded(const EmbeddedFiles& files, std::string_view request_path);
 // Decompresses one brotli stream of known plain size; false on a damaged stream.
 bool brotli_decompress(std::string_view stream, size_t plain_size, std::string& out);

@@ -101,11 +101,21 @@ class Window {
 using WindowPtr = std::shared_ptr<Window>;
 
 // ---- pages ----
-// A request to the page scheme answered from the embedded files.
+// A body produced piece by piece as it is read.
+class BodyReader {
+ public:
+  virtual ~BodyReader() = default;
+  // Up to cap bytes into out: how many, 0 at the end, -1 on a failure.
+  virtual long read(char* out, size_t cap) = 0;
+};
+// A request to the page scheme answered from the embedded files: the body whole, or for a
+// large file a reader that gives its `size` bytes as the web view asks for them.
 struct ServedFile {
   int status = 200;
   std::string content_type;
   std::string body;
+  std::shared_ptr<BodyReader> reader;
+  uint64_t size = 0;  // of the body or of what the reader gives
 };
 // What every window's web view shows and runs.
 struct PageSource {

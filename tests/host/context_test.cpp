@@ -1,10 +1,12 @@
 // The application context: the embedded-file table (perfect hash, brotli, script hashes),
-// serving with its fallbacks and content types, and the permission table's admission.
+// serving with its fallbacks and content types (large files through a piecewise reader), and
+// the permission table's admission.
 #include <gtest/gtest.h>
 
 #include <sodium.h>
 
 #include "context/app_context.h"
+#include "context/brotli_reader.h"
 #include "context/generator/table_builder.h"
 #include "context/permissions.h"
 #include "context/serve.h"
@@ -159,6 +161,84 @@ TEST(Serving, DamagedStreamAnswers500) {
   t.blob.back() = char(t.blob.back() ^ 0x55);
   EmbeddedFiles files = t.view();
   EXPECT_EQ(serve_embedded(files, "/index.html").status, 500);
+}
+
+// Everything a reader gives, read in pieces of `piece` bytes; "(failed)" when a read fails.
+std::string read_all(BodyReader& r, size_t piece) {
+  std::string out, buf(piece, '\0');
+  for (;;) {
+    long n = r.read(buf.data(), buf.size());
+    if (n < 0) return "(failed)";
+    if (n == 0) return out;
+    out.append(buf.data(), size_t(n));
+  }
+}
+
+// A plain text of n bytes that does not repeat in short runs.
+std::string large_text(size_t n) {
+  std::string s;
+  s.reserve(n);
+  uint32_t x = 12345;
+  while (s.size() < n) {
+    x = x * 1103515245u + 12345u;
+    s += "{\"id\":" + std::to_string(x % 100000) + ",\"name\":\"약물 " + std::to_string(x >> 20) + "\"},";
+  }
+  s.resize(n);
+  return s;
+}
+
+TEST(Serving, LargeFilesComeThroughAReaderInPieces) {
+  const std::string big = large_text(kStreamedFileBytes * 3 + 17);
+  const std::string edge = large_text(kStreamedFileBytes);
+  const std::string over = large_text(kStreamedFileBytes + 1);
+  BuiltTable t = build_table({{"/data/labels.json", big}, {"/data/edge.json", edge}, {"/data/over.json", over}}, 5);
+  EmbeddedFiles files = t.view();
+
+  ServedFile f = serve_embedded(files, "/data/labels.json");
+  EXPECT_EQ(f.status, 200);
+  EXPECT_EQ(f.content_type, "application/json");
+  EXPECT_EQ(f.size, big.size());
+  EXPECT_TRUE(f.body.empty()) << "no whole copy of a large file";
+  ASSERT_TRUE(f.reader);
+  EXPECT_EQ(read_all(*f.reader, 8192), big);
+  char c;
+  EXPECT_EQ(f.reader->read(&c, 1), 0) << "the end stays the end";
+  for (size_t piece : {size_t(1000), size_t(1), size_t(1) << 20})
+    EXPECT_EQ(read_all(*serve_embedded(files, "/data/labels.json").reader, piece), big) << piece;
+
+  ServedFile at = serve_embedded(files, "/data/edge.json");
+  EXPECT_FALSE(at.reader) << "a file of exactly the limit is served whole";
+  EXPECT_EQ(at.body, edge);
+  EXPECT_EQ(at.size, edge.size());
+  ServedFile past = serve_embedded(files, "/data/over.json");
+  ASSERT_TRUE(past.reader);
+  EXPECT_EQ(read_all(*past.reader, 8192), over);
+}
+
+TEST(Serving, AReaderFailsOnAStreamThatDoesNotGiveItsSize) {
+  const std::string big = large_text(kStreamedFileBytes * 2);
+  const std::string stream = brotli_compress(big, 5);
+  struct Case {
+    const char* what;
+    std::string stream;
+    size_t plain_size;
+  } cases[] = {
+      {"cut short", stream.substr(0, stream.size() / 2), big.size()},
+      {"plain size larger than the stream gives", stream, big.size() + 1},
+      {"plain size smaller than the stream gives", stream, big.size() - 1},
+      {"bytes past the stream's end", stream + "xx", big.size()},
+      {"not brotli", std::string(4096, '\xff'), big.size()},
+  };
+  for (const auto& c : cases) {
+    BrotliReader r(c.stream, c.plain_size);
+    EXPECT_EQ(read_all(r, 8192), "(failed)") << c.what;
+    char buf[16];
+    EXPECT_EQ(r.read(buf, sizeof buf), -1) << c.what << ": a failed reader stays failed";
+  }
+  BrotliReader whole(stream, big.size());
+  EXPECT_EQ(read_all(whole, 8192), big);
+  BrotliReader empty(brotli_compress("", 5), 0);
+  EXPECT_EQ(read_all(empty, 8192), "");
 }
 
 TEST(Permissions, GrantedTableShape) {

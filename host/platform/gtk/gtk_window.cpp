@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "lib/data/json.h"
+#include "platform/gtk/gtk_body_stream.h"
 
 namespace tivra::host {
 
@@ -102,6 +103,18 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return TRUE;
 }
 
+// The stream of an answer's body: the reader of a large file, or the body itself, moved into
+// the stream without a copy.
+GInputStream* body_stream(ServedFile&& f) {
+  if (f.reader) return body_stream_new(std::move(f.reader));
+  auto* body = new std::string(std::move(f.body));
+  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                             [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  g_bytes_unref(bytes);
+  return stream;
+}
+
 }  // namespace
 
 // ---- the page scheme ----
@@ -118,20 +131,20 @@ void GtkPlatform::register_scheme() {
         ServedFile f;
         if (p->page_source().serve) f = p->page_source().serve(webkit_uri_scheme_request_get_path(request));
         else f.status = 404;
-        GBytes* bytes = g_bytes_new(f.body.data(), f.body.size());
-        GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-        WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, gint64(f.body.size()));
+        uint64_t length = f.reader ? f.size : f.body.size();
+        GInputStream* stream = body_stream(std::move(f));
+        WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, gint64(length));
         webkit_uri_scheme_response_set_status(response, guint(f.status), f.status == 200 ? "OK" : nullptr);
         SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
         soup_message_headers_append(headers, "Access-Control-Allow-Origin", "tivra://app");
         soup_message_headers_append(headers, "Cache-Control", "no-store");
         if (!f.content_type.empty()) soup_message_headers_append(headers, "Content-Type", f.content_type.c_str());
+        soup_message_headers_set_content_length(headers, goffset(length));
         webkit_uri_scheme_response_set_http_headers(response, headers);
         if (!f.content_type.empty()) webkit_uri_scheme_response_set_content_type(response, f.content_type.c_str());
         webkit_uri_scheme_request_finish_with_response(request, response);
         g_object_unref(response);
         g_object_unref(stream);
-        g_bytes_unref(bytes);
       },
       this, nullptr);
   WebKitSecurityManager* sm = webkit_web_context_get_security_manager(ctx);
