@@ -11,6 +11,8 @@ int editDistance(std::u16string_view a, std::u16string_view b, int max, bool pre
   size_t n = b.size();
   const int over = max + 1;
   if (!prefix && (n > m ? n - m : m - n) > static_cast<size_t>(max)) return over;
+  // Every beginning of b is at most n long: a longer than b by more than max is never within max.
+  if (prefix && m > n + static_cast<size_t>(std::max(max, 0))) return over;
   // A beginning of b longer than a by more than max cannot be within max.
   if (prefix) n = std::min(n, m + static_cast<size_t>(std::max(max, 0)));
   // Reused between calls: a keystroke compares one word with thousands of names.

@@ -2,6 +2,8 @@
 // compared against them with the early-stopping distance.
 #include "lib/fuzzy/index.h"
 
+#include <algorithm>
+
 #include "lib/fuzzy/distance.h"
 #include "lib/fuzzy/words.h"
 #include "lib/hangul/letters.h"
@@ -74,6 +76,8 @@ void FuzzyIndex::addCandidate(const TypoCandidate& c) {
   if (t.size() < 2 || !texts_.insert(t).second) return;
   std::u16string key = jamo(std::u16string_view(t));
   char16_t first = hangul::initialOf(t[0]);
+  longestText_ = std::max(longestText_, t.size());
+  longestKey_ = std::max(longestKey_, key.size());
   entries_.push_back({std::move(t), std::move(key), c.rank, first});
 }
 
@@ -138,6 +142,10 @@ std::optional<std::string> FuzzyIndex::correct(std::string_view token) const {
   int max = allowance(key.size());
   if (max == 0) return std::nullopt;
   if (texts_.count(t)) return std::nullopt;  // the token is itself a name
+  // Longer in letters than every name by more than the allowance, the word is within it of no name
+  // nor of any name's beginning; longer in characters, no syllable error reaches a name (a swap
+  // keeps the length, a dropped syllable is one less). So nothing corrects it.
+  if (key.size() > longestKey_ + static_cast<size_t>(max) && t.size() > longestText_) return std::nullopt;
   Best best = closest(t, key, max);
   if (t.size() >= 3 && (!best.e || best.e->rank == 1)) {
     if (const Entry* s = syllableError(t)) {

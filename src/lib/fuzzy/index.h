@@ -53,6 +53,7 @@ class FuzzyIndex {
   bool ambiguous(const Entry& chosen, const std::u16string& key, int max) const;
 
   std::vector<Entry> entries_;
+  size_t longestText_ = 0, longestKey_ = 0;  // of the entries: a longer word has no candidate
   std::unordered_set<std::u16string> texts_;
   std::unordered_set<std::string> known_;
   std::unordered_map<std::u16string, std::vector<std::u16string>> partners_;

@@ -8,7 +8,6 @@
 #include "lib/data/json.h"
 #include "lib/text/norm.h"
 #include "lib/search/nametable.h"
-#include "lib/text/find.h"
 
 namespace tivra {
 namespace {
@@ -17,6 +16,13 @@ bool latinOrDigits(std::string_view s) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
   });
 }
+// The first n bytes of s (n at most 4 and at most s's length) as one number.
+uint32_t headKey(std::string_view s, size_t n) {
+  uint32_t k = 0;
+  for (size_t i = 0; i < n; ++i) k = (k << 8) | static_cast<unsigned char>(s[i]);
+  return k;
+}
+
 }  // namespace
 
 std::vector<Term> readTerms(const std::optional<std::string>& text) {
@@ -42,6 +48,11 @@ TermIndex::TermIndex(const std::vector<Term>& terms) {
       if (c >= 2) phrases_.push_back({n, c, latinOrDigits(n), &t});
     }
   std::stable_sort(phrases_.begin(), phrases_.end(), [](const Phrase& a, const Phrase& b) { return a.chars > b.chars; });
+  for (uint32_t i = 0; i < phrases_.size(); ++i) {
+    const Phrase& p = phrases_[i];
+    byFirst2_[headKey(p.w, 2)].push_back(i);
+    if (p.chars >= 3) byFirst3_[headKey(p.w, 3)].push_back(i);
+  }
 }
 
 TermResult TermIndex::match(const std::vector<std::string>& tokens) const {
@@ -57,34 +68,51 @@ TermResult TermIndex::match(const std::vector<std::string>& tokens) const {
   auto use = [&](const std::string& t) {
     if (std::find(out.used.begin(), out.used.end(), t) == out.used.end()) out.used.push_back(t);
   };
-  for (const Phrase& p : phrases_) {
+  // (phrase, token) for every token equal to a phrase or beginning with it, in phrase then token order.
+  std::vector<std::pair<uint32_t, uint32_t>> heads;
+  for (uint32_t j = 0; j < tokens.size(); ++j) {
+    const std::string& t = tokens[j];
+    if (t.size() < 2) continue;
+    auto b = byFirst2_.find(headKey(t, 2));
+    if (b == byFirst2_.end()) continue;
+    for (uint32_t i : b->second) {
+      const Phrase& p = phrases_[i];
+      bool eq = t == p.w;
+      bool begins = !eq && t.rfind(p.w, 0) == 0 && charCount(t) <= p.chars + 3 && !(p.latin && p.chars <= 3);
+      if (eq || begins) heads.emplace_back(i, j);
+    }
+  }
+  std::sort(heads.begin(), heads.end());
+  // Where the phrases of three or more characters occur in the joined tokens: 1 somewhere, 2 also
+  // beginning at a token's start and ending at a token's end.
+  std::vector<uint8_t> inAll(phrases_.size(), 0);
+  if (!byFirst3_.empty())
+    for (size_t at = 0; at + 3 <= all.size(); ++at) {
+      auto b = byFirst3_.find(headKey(std::string_view(all).substr(at), 3));
+      if (b == byFirst3_.end()) continue;
+      for (uint32_t i : b->second) {
+        const std::string& w = phrases_[i].w;
+        if (all.compare(at, w.size(), w) != 0) continue;
+        bool aligned = std::binary_search(starts.begin(), starts.end(), at) &&
+                       std::binary_search(starts.begin(), starts.end(), at + w.size());
+        inAll[i] = std::max<uint8_t>(inAll[i], aligned ? 2 : 1);
+      }
+    }
+  for (uint32_t i = 0; i < phrases_.size(); ++i) {
+    const Phrase& p = phrases_[i];
     if (out.matches.size() >= 2) break;
     if (std::any_of(out.matches.begin(), out.matches.end(), [&](const TermMatch& m) { return m.term == p.term; })) continue;
     bool hit = false;
-    for (const std::string& t : tokens) {
-      bool eq = t == p.w;
-      bool begins = !eq && t.rfind(p.w, 0) == 0 && charCount(t) <= p.chars + 3 && !(p.latin && p.chars <= 3);
-      if (eq || begins) {
-        hit = true;
-        use(t);
-      }
+    auto h = std::lower_bound(heads.begin(), heads.end(), std::make_pair(i, uint32_t{0}));
+    for (; h != heads.end() && h->first == i; ++h) {
+      hit = true;
+      use(tokens[h->second]);
     }
-    if (!hit && p.chars >= 3) {
-      size_t at = findText(all, p.w);
-      if (at != std::string::npos) {
-        bool ok = !p.latin;
-        if (p.latin)  // token starts are in increasing order
-          for (size_t from = at; from != std::string::npos && !ok; from = findText(all, p.w, from + 1)) {
-            bool s = std::binary_search(starts.begin(), starts.end(), from);
-            bool e = std::binary_search(starts.begin(), starts.end(), from + p.w.size());
-            ok = s && e;
-          }
-        if (ok) {
-          hit = true;
-          for (const std::string& t : tokens)
-            if (charCount(t) >= 2 && p.w.find(t) != std::string::npos) use(t);
-        }
-      }
+    // A Latin phrase counts only as whole tokens in the joined text.
+    if (!hit && p.chars >= 3 && inAll[i] >= (p.latin ? 2 : 1)) {
+      hit = true;
+      for (const std::string& t : tokens)
+        if (charCount(t) >= 2 && p.w.find(t) != std::string::npos) use(t);
     }
     if (hit) out.matches.push_back({p.term, p.w});
   }
