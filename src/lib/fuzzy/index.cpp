@@ -133,7 +133,7 @@ bool FuzzyIndex::ambiguous(const Entry& chosen, const std::u16string& key, int m
   return false;
 }
 
-std::optional<std::string> FuzzyIndex::correct(std::string_view token) const {
+std::optional<FuzzyIndex::Prepared> FuzzyIndex::prepare(std::string_view token) const {
   std::string t8 = norm(token);
   if (t8.empty() || known(t8) || known(norm(stripJosa(std::string_view(t8))))) return std::nullopt;
   std::u16string t = toU16(t8);
@@ -146,6 +146,15 @@ std::optional<std::string> FuzzyIndex::correct(std::string_view token) const {
   // nor of any name's beginning; longer in characters, no syllable error reaches a name (a swap
   // keeps the length, a dropped syllable is one less). So nothing corrects it.
   if (key.size() > longestKey_ + static_cast<size_t>(max) && t.size() > longestText_) return std::nullopt;
+  return Prepared{std::move(t), std::move(key), max};
+}
+
+std::optional<std::string> FuzzyIndex::correct(std::string_view token) const {
+  std::optional<Prepared> w = prepare(token);
+  if (!w) return std::nullopt;
+  const std::u16string& t = w->t;
+  const std::u16string& key = w->key;
+  const int max = w->max;
   Best best = closest(t, key, max);
   if (t.size() >= 3 && (!best.e || best.e->rank == 1)) {
     if (const Entry* s = syllableError(t)) {

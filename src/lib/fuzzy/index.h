@@ -31,6 +31,9 @@ class FuzzyIndex {
 
   // The corrected (normalised) name, or none whenever the correction is not certain.
   std::optional<std::string> correct(std::string_view token) const;
+  // False when correct() turns the token down whatever the names are like: a known word, a name
+  // itself, too short, with digits, a look-alike, or longer than every name. Cheap: no name is compared.
+  bool correctable(std::string_view token) const { return prepare(token).has_value(); }
   // The normalised token is a look-alike name, or begins with one of two or more characters.
   bool isNoTypo(std::string_view token) const;
   size_t size() const { return entries_.size(); }
@@ -46,6 +49,12 @@ class FuzzyIndex {
     int d = 0;
     int p = 0;  // 0 whole, 1 beginning
   };
+  struct Prepared {
+    std::u16string t, key;  // the normalised token and its letters
+    int max;                // its error allowance
+  };
+  // The token ready for comparison, or none when it is never corrected.
+  std::optional<Prepared> prepare(std::string_view token) const;
   bool isNoTypoU(const std::u16string& t) const;
   bool known(const std::string& t) const;
   Best closest(const std::u16string& t, const std::u16string& key, int max) const;

@@ -62,9 +62,14 @@ const FuzzyIndex& SearchPipeline::lookAlikes() {
   return *lookAlikes_;
 }
 
-std::optional<std::string> SearchPipeline::correctWord(const std::string& t) {
+bool SearchPipeline::mayCorrect(const std::string& t) const {
   // FuzzyIndex::correct answers none for a word under the allowance whatever the index holds
-  if (allowance(jamo(std::u16string_view(toU16(norm(t)))).size()) == 0) return std::nullopt;
+  if (allowance(jamo(std::u16string_view(toU16(norm(t)))).size()) == 0) return false;
+  return !fuzzy_ || fuzzy_->correctable(t);
+}
+
+std::optional<std::string> SearchPipeline::correctWord(const std::string& t) {
+  if (!mayCorrect(t)) return std::nullopt;
   return fuzzy().correct(t);
 }
 
@@ -84,6 +89,12 @@ std::optional<SearchPipeline::Fix> SearchPipeline::correct(const ParsedQuery& pq
   };
   for (const std::string& t : tokens) {
     if (keptFromCorrection(t, pq.raw) || (rescue && (charCount(t) < 3 || isLabToken(t)))) {
+      out.push_back(t);
+      continue;
+    }
+    // A token that nothing would replace stays whether or not it finds rows alone: its own search
+    // is spared (a long line is mostly such tokens, names among them).
+    if (!(rescue && allLatin(t)) && !mayCorrect(t)) {
       out.push_back(t);
       continue;
     }

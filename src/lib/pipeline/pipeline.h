@@ -89,6 +89,9 @@ class SearchPipeline {
   const FuzzyIndex& lookAlikes();
   // The typo index's correction of a word; a word too short for any correction needs no index.
   std::optional<std::string> correctWord(const std::string& t);
+  // False when correctWord certainly answers none: the word is too short, or the index, once
+  // built, turns it down without comparing names.
+  bool mayCorrect(const std::string& t) const;
   bool keptFromCorrection(const std::string& token, std::string_view raw);
 
   PipelineEnv env_;

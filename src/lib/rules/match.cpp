@@ -55,6 +55,13 @@ const QueryRules::Text& QueryRules::text(std::string_view raw) const {
   return *last_;
 }
 
+bool QueryRules::holdsLit(const Text& t, const std::string& lit) const {
+  std::optional<uint32_t> id = lits_.id(lit);
+  if (!id) return findText(t.rule8, lit) != std::string::npos;  // a word from elsewhere
+  if (!t.lits) last_->lits = lits_.present(t.rule8);
+  return (*t.lits)[*id] != 0;
+}
+
 bool QueryRules::holds(const Word& w, std::string_view raw) const { return test(text(raw), w); }
 
 bool QueryRules::test(const Text& t, const Word& w) const {
@@ -67,7 +74,7 @@ bool QueryRules::test(const Text& t, const Word& w) const {
     return false;
   }
   if (!w.rw.re) return false;
-  if (t.plain && !w.lit.empty() && findText(t.rule8, w.lit) == std::string::npos) return false;
+  if (t.plain && !w.lit.empty() && !holdsLit(t, w.lit)) return false;
   return w.rw.re->test(std::u16string_view(t.rule));
 }
 

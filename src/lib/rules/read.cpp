@@ -115,6 +115,10 @@ QueryRules::QueryRules(const std::optional<std::string>& text) {
     size_t space = trimmed.rfind(' ');
     if (space != std::string::npos) noFuzzyPhrases_.push_back({ruleWord(trimmed), trimmed.substr(space + 1)});
   }
+  for (const auto& [text, w] : rd.seen)
+    if (!w.lit.empty()) lits_.add(w.lit);
+  for (const Phrase& p : noFuzzyPhrases_)
+    if (!p.re.lit.empty()) lits_.add(p.re.lit);
   for (const Value* r : rows(doc, "tox")) {
     ToxAgent a;
     a.key = json::str(*r, "key").value_or("");

@@ -14,6 +14,7 @@
 #include "lib/text/regex.h"
 #include "lib/search/hit.h"
 #include "lib/rules/wordre.h"
+#include "lib/text/needles.h"
 
 namespace tivra {
 
@@ -121,7 +122,11 @@ class QueryRules {
     bool plain = true;     // only ASCII, Hangul and spaces: required texts may turn words down
     std::optional<ParsedQuery> pq;  // parsed on first need (direction words)
     std::optional<std::vector<const RouteRule*>> routes;
+    std::optional<std::vector<uint8_t>> lits;  // which of lits_ the rule text holds, on first need
   };
+  // Whether the rule text holds a word's required text: one pass over the text answers for every
+  // required text of the table's words at once.
+  bool holdsLit(const Text& t, const std::string& lit) const;
   const Text& text(std::string_view raw) const;
   bool test(const Text& t, const Word& w) const;
   bool testAny(const Text& t, const WordList& words) const;
@@ -141,6 +146,7 @@ class QueryRules {
   };
   std::vector<Phrase> noFuzzyPhrases_;
   std::vector<std::string> errors_;
+  NeedleSet lits_;  // the required texts of the table's words
   mutable std::optional<Text> last_;  // the last query's rule text and parse
 };
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "lib/text/kocollate.h"
+#include "lib/text/needles.h"
 #include "lib/text/norm.h"
 #include "lib/parse/group.h"
 #include "lib/pick/forms.h"
@@ -128,17 +129,28 @@ std::vector<Hit> SearchIndex::ScoringPass::productRows() const {
     }
   }
 
+  // Whether a product key holds a token of two or more characters that does not end the prefix.
+  // A long line has hundreds of tokens and as many groups: its tokens are found in each key by
+  // one pass over the key instead of one search per token.
+  NeedleSet many;
+  if (toks.size() > 8)
+    for (auto& k : toks)
+      if (k.chars >= 2) many.add(k.t);
+  auto holdsOtherToken = [&](const std::string& key, const std::string& prefix) {
+    if (many.size() == 0) {
+      for (auto& k : toks)
+        if (k.chars >= 2 && !endsWith(prefix, k.t) && contains(key, k.t)) return true;
+      return false;
+    }
+    return many.scan(key, [&](uint32_t id, size_t) { return !endsWith(prefix, many.needle(id)); });
+  };
   bool adultLike = group == "adult" || group == "teen" || (!pq.ageMonths && !pq.weightKg);
   for (Group& g : groups) {
     std::sort(g.members.begin(), g.members.end(), [](const Member& a, const Member& b) { return a.p < b.p; });
     auto rankOf = [&](const Member& m) {
       const ProductKey& pk = c.products[m.p];
       int r = 0;
-      for (auto& k : toks)
-        if (k.chars >= 2 && !endsWith(g.prefix, k.t) && contains(pk.key, k.t)) {
-          r -= 20;
-          break;
-        }
+      if (holdsOtherToken(pk.key, g.prefix)) r -= 20;
       if (pq.ageMonths && pk.p && !formFitsAge(*pk.p, static_cast<double>(*pq.ageMonths))) r += 10;
       if (adultLike) r += pk.sustained ? 1 : pk.liquid ? 3 : pk.powder ? 2 : 0;
       else r += pk.liquid ? 0 : pk.powder ? 1 : pk.sustained ? 3 : 2;

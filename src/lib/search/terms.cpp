@@ -16,13 +16,6 @@ bool latinOrDigits(std::string_view s) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
   });
 }
-// The first n bytes of s (n at most 4 and at most s's length) as one number.
-uint32_t headKey(std::string_view s, size_t n) {
-  uint32_t k = 0;
-  for (size_t i = 0; i < n; ++i) k = (k << 8) | static_cast<unsigned char>(s[i]);
-  return k;
-}
-
 }  // namespace
 
 std::vector<Term> readTerms(const std::optional<std::string>& text) {
@@ -49,9 +42,9 @@ TermIndex::TermIndex(const std::vector<Term>& terms) {
     }
   std::stable_sort(phrases_.begin(), phrases_.end(), [](const Phrase& a, const Phrase& b) { return a.chars > b.chars; });
   for (uint32_t i = 0; i < phrases_.size(); ++i) {
-    const Phrase& p = phrases_[i];
-    byFirst2_[headKey(p.w, 2)].push_back(i);
-    if (p.chars >= 3) byFirst3_[headKey(p.w, 3)].push_back(i);
+    uint32_t id = texts_.add(phrases_[i].w);
+    if (byText_.size() <= id) byText_.resize(id + 1);
+    byText_[id].push_back(i);
   }
 }
 
@@ -72,32 +65,29 @@ TermResult TermIndex::match(const std::vector<std::string>& tokens) const {
   std::vector<std::pair<uint32_t, uint32_t>> heads;
   for (uint32_t j = 0; j < tokens.size(); ++j) {
     const std::string& t = tokens[j];
-    if (t.size() < 2) continue;
-    auto b = byFirst2_.find(headKey(t, 2));
-    if (b == byFirst2_.end()) continue;
-    for (uint32_t i : b->second) {
-      const Phrase& p = phrases_[i];
-      bool eq = t == p.w;
-      bool begins = !eq && t.rfind(p.w, 0) == 0 && charCount(t) <= p.chars + 3 && !(p.latin && p.chars <= 3);
-      if (eq || begins) heads.emplace_back(i, j);
-    }
+    texts_.scanAt(t, 0, [&](uint32_t id, size_t) {
+      for (uint32_t i : byText_[id]) {
+        const Phrase& p = phrases_[i];
+        bool eq = t == p.w;
+        if (eq || (charCount(t) <= p.chars + 3 && !(p.latin && p.chars <= 3))) heads.emplace_back(i, j);
+      }
+      return false;
+    });
   }
   std::sort(heads.begin(), heads.end());
   // Where the phrases of three or more characters occur in the joined tokens: 1 somewhere, 2 also
   // beginning at a token's start and ending at a token's end.
   std::vector<uint8_t> inAll(phrases_.size(), 0);
-  if (!byFirst3_.empty())
-    for (size_t at = 0; at + 3 <= all.size(); ++at) {
-      auto b = byFirst3_.find(headKey(std::string_view(all).substr(at), 3));
-      if (b == byFirst3_.end()) continue;
-      for (uint32_t i : b->second) {
-        const std::string& w = phrases_[i].w;
-        if (all.compare(at, w.size(), w) != 0) continue;
-        bool aligned = std::binary_search(starts.begin(), starts.end(), at) &&
-                       std::binary_search(starts.begin(), starts.end(), at + w.size());
-        inAll[i] = std::max<uint8_t>(inAll[i], aligned ? 2 : 1);
-      }
+  texts_.scan(all, [&](uint32_t id, size_t at) {
+    for (uint32_t i : byText_[id]) {
+      const Phrase& p = phrases_[i];
+      if (p.chars < 3) continue;
+      bool aligned = std::binary_search(starts.begin(), starts.end(), at) &&
+                     std::binary_search(starts.begin(), starts.end(), at + p.w.size());
+      inAll[i] = std::max<uint8_t>(inAll[i], aligned ? 2 : 1);
     }
+    return false;
+  });
   for (uint32_t i = 0; i < phrases_.size(); ++i) {
     const Phrase& p = phrases_[i];
     if (out.matches.size() >= 2) break;

@@ -1,12 +1,12 @@
 // Colloquial symptom words (data/terms.json): each term's phrases, a plain gloss and the screens it
 // leads to; the phrase matcher over a query's tokens, and the modifier words the search drops.
 #pragma once
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
+
+#include "lib/text/needles.h"
 
 namespace tivra {
 
@@ -45,10 +45,8 @@ class TermIndex {
     const Term* term;
   };
   std::vector<Phrase> phrases_;
-  // Phrases by their first two bytes, and those of three or more characters by their first three:
-  // a token is checked only against the phrases it can begin with, and the joined tokens only
-  // against the phrases that can begin at each place.
-  std::unordered_map<uint32_t, std::vector<uint32_t>> byFirst2_, byFirst3_;
+  NeedleSet texts_;                          // the phrases' texts
+  std::vector<std::vector<uint32_t>> byText_;  // the phrases of each text, by the text's id
 };
 
 // The 32 modifier words.
