@@ -160,19 +160,28 @@ std::vector<Hit> SearchIndex::ScoringPass::entryRows() const {
   bool ward = contains(pq.raw, "병동") || contains(pq.raw, "입원");
   std::sort(touched.begin(), touched.end());
 
+  // Looked up once per token, not once per entry and token: the other opening of each token of
+  // three or more characters that has one, and the drugs of the set or card each token names.
+  std::vector<std::pair<const std::string*, std::string>> opposite;
+  for (auto& k : toks)
+    if (k.chars >= 3)
+      if (std::string other = otherPrefix(k.t); !other.empty()) opposite.emplace_back(&k.t, std::move(other));
+  std::vector<const std::vector<const Drug*>*> namedDrugs;
+  for (auto& k : toks) {
+    auto it = ix.nameDrugs_.find(k.t);
+    namedDrugs.push_back(it == ix.nameDrugs_.end() ? nullptr : &it->second);
+  }
+
   std::vector<Hit> rows;
   for (uint32_t e : touched) {
     const IndexEntry& en = c.entries[e];
     int s = score[e];
     if (s <= 0) continue;
-    for (auto& k : toks) {  // 1. opposite prefix
-      if (k.chars < 3) continue;
-      std::string other = otherPrefix(k.t);
-      if (other.empty()) continue;
+    for (auto& [t, other] : opposite) {  // 1. opposite prefix
       bool begins = false, holds = false;
       for (auto& a : en.aliases) {
         begins = begins || startsWith(a, other);
-        holds = holds || contains(a, k.t);
+        holds = holds || contains(a, *t);
       }
       if (begins && !holds) s -= 12;
     }
@@ -188,11 +197,8 @@ std::vector<Hit> SearchIndex::ScoringPass::entryRows() const {
     if (isDrug && exact && (pq.days || pq.refill)) s += 2;  // 4.
     if (isDrug && exact && !oldPass && en.drug) {
       bool inSetCard = false;  // 5.
-      for (size_t i = 0; i < toks.size() && !inSetCard; ++i) {
-        auto it = ix.nameDrugs_.find(toks[i].t);
-        inSetCard = it != ix.nameDrugs_.end() &&
-                    std::find(it->second.begin(), it->second.end(), en.drug) != it->second.end();
-      }
+      for (size_t i = 0; i < toks.size() && !inSetCard; ++i)
+        inSetCard = namedDrugs[i] && std::find(namedDrugs[i]->begin(), namedDrugs[i]->end(), en.drug) != namedDrugs[i]->end();
       bool brandRow = false;
       size_t di = static_cast<size_t>(en.drug - ix.data_.drugs.data());
       if (di < ix.drugProducts_.size())

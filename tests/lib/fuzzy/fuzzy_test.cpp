@@ -24,6 +24,8 @@ TEST(EditDistance, OptimalAlignmentWithEarlyStop) {
       {u"abx", u"zzzzzz", 1, true, 2},
       {u"", u"abc", 3, false, 3},
       {u"", u"abc", 1, true, 0},
+      {u"abcdef", u"abc", 1, true, 2},   // longer than b by more than max: no beginning of b is near
+      {u"abcd", u"abc", 1, true, 1},
   };
   for (auto& c : cases) EXPECT_EQ(editDistance(c.a, c.b, c.max, c.prefix), c.d);
   EXPECT_EQ(allowance(3), 0);
@@ -104,7 +106,14 @@ TEST(FuzzyIndex, Corrections) {
       {"", std::nullopt},
       {"   ", std::nullopt},
   };
-  for (auto& c : cases) EXPECT_EQ(ix.correct(c.token), c.out) << c.token;
+  for (auto& c : cases) {
+    EXPECT_EQ(ix.correct(c.token), c.out) << c.token;
+    // A token turned down without comparing names is never corrected.
+    if (!ix.correctable(c.token)) EXPECT_EQ(c.out, std::nullopt) << c.token;
+  }
+  // Turned down cheaply: a name itself, too short, digits, far longer than every name.
+  for (const char* t : {"감기", "두통", "ab", "0.5", "타이레놀타이레놀타이레놀타이레놀타이레놀"}) EXPECT_FALSE(ix.correctable(t)) << t;
+  EXPECT_TRUE(ix.correctable("타이레롤"));
   EXPECT_TRUE(ix.isNoTypo("도파민"));
   EXPECT_TRUE(ix.isNoTypo("도 파민 주"));
   EXPECT_FALSE(ix.isNoTypo("도파"));

@@ -66,6 +66,11 @@ TEST(Pipeline, KeyboardRepairAndTypoCorrection) {
   EXPECT_EQ(typo.hits[0].id, "acetaminophen");
   EXPECT_FALSE(typo.hits[0].pin) << "a corrected search never pins an exact name";
 
+  // Inside a line of many words the same typo is corrected, and the words beside it are kept.
+  PipelineResult line = run("타이레롤 소아 발열 4세 16kg 해열제 시럽 주사 정 먹고 열이 나요");
+  ASSERT_EQ(line.fixed.size(), 1u);
+  EXPECT_EQ(line.fixed[0], (std::pair<std::string, std::string>{"타이레롤", "타이레놀"}));
+
   PipelineResult term = run("허리통증");
   EXPECT_TRUE(term.hits.empty());
   EXPECT_TRUE(term.fixed.empty()) << "a query that matched a colloquial term is not corrected";
