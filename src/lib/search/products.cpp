@@ -57,7 +57,14 @@ std::string titleFor(std::string_view display, const std::string& prefix) {
 std::vector<Hit> SearchIndex::ScoringPass::productRows() const {
   std::vector<Group> groups;
   std::map<std::pair<int, std::string>, size_t> groupAt;
-  std::vector<Hit> rows;
+  // Single product rows stay a product, a score and a lift until they are among the rows shown:
+  // a long line finds thousands of them, of which eight are shown.
+  struct Single {
+    uint32_t p;
+    double score;
+    bool lift;
+  };
+  std::vector<Single> singles;
 
   for (size_t ti = 0; ti < toks.size(); ++ti) {
     const TokenInfo& k = toks[ti];
@@ -117,15 +124,15 @@ std::vector<Hit> SearchIndex::ScoringPass::productRows() const {
         if (m == g.members.end()) g.members.push_back({p, s + bonus});
         continue;
       }
-      Hit h = hitOf(pk, s);
+      Single row{p, s, false};
       if (pk.kind == "dict" && !k.cho) {
         if (single && pk.stem == t && s0 < 9) {
-          h.score += 2;
-          h.lift = true;
+          row.score += 2;
+          row.lift = true;
         }
-        if (s0 == 9) h.lift = true;
+        if (s0 == 9) row.lift = true;
       }
-      rows.push_back(std::move(h));
+      singles.push_back(row);
     }
   }
 
@@ -144,6 +151,7 @@ std::vector<Hit> SearchIndex::ScoringPass::productRows() const {
     }
     return many.scan(key, [&](uint32_t id, size_t) { return !endsWith(prefix, many.needle(id)); });
   };
+  std::vector<Hit> rows;
   bool adultLike = group == "adult" || group == "teen" || (!pq.ageMonths && !pq.weightKg);
   for (Group& g : groups) {
     std::sort(g.members.begin(), g.members.end(), [](const Member& a, const Member& b) { return a.p < b.p; });
@@ -177,14 +185,32 @@ std::vector<Hit> SearchIndex::ScoringPass::productRows() const {
     rows.push_back(std::move(h));
   }
 
-  std::stable_sort(rows.begin(), rows.end(), [](const Hit& a, const Hit& b) {
+  // The single rows first, then the groups, as they came; ordered by score, then title.
+  struct Row {
+    double score;
+    std::string_view title;
+    size_t at;  // a single row below singles.size(), else a group's row
+  };
+  std::vector<Row> order;
+  order.reserve(singles.size() + rows.size());
+  for (size_t i = 0; i < singles.size(); ++i) order.push_back({singles[i].score, c.products[singles[i].p].display, i});
+  for (size_t i = 0; i < rows.size(); ++i) order.push_back({rows[i].score, rows[i].title, singles.size() + i});
+  std::stable_sort(order.begin(), order.end(), [](const Row& a, const Row& b) {
     if (a.score != b.score) return a.score > b.score;
     return koCompare(a.title, b.title) < 0;
   });
   std::vector<Hit> out;
   std::set<std::tuple<std::string, std::string, std::string>> seen;
-  for (Hit& h : rows) {
+  for (const Row& r : order) {
     if (out.size() >= 8) break;
+    Hit h;
+    if (r.at < singles.size()) {
+      const Single& one = singles[r.at];
+      h = hitOf(c.products[one.p], one.score);
+      h.lift = one.lift;
+    } else {
+      h = std::move(rows[r.at - singles.size()]);
+    }
     if (!seen.insert({h.kind, h.id, h.title}).second) continue;
     if (h.kind == "drug") h.ageNote = ageTag(h.ref);
     out.push_back(std::move(h));
