@@ -342,8 +342,10 @@ void App::onInput(const P::Event& e) {
   std::string v = e.value.value_or("");
   if (onCmdInput(v)) return;
   box_ = v;
+  searchTyping_ = true;
   setQuery(v);
   navTyped();
+  searchTyping_ = false;
 }
 
 void App::onToggle(const P::Event& e) {

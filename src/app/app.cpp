@@ -116,6 +116,7 @@ P::Frame App::start(const P::Event& ev) {
   const std::string& navJson = ev.stateJson;
   started_ = true;
   drawn_.clear();
+  parked_.clear();
   ui::SkeletonOptions sk;
   sk.desktop = flags_.desktop;
   sk.onTop = prefs_.alwaysOnTop;
@@ -389,9 +390,33 @@ P::Frame App::setLabels(std::shared_ptr<const Labels> labels) {
 bool App::region(const std::string& id, std::string html, const std::string& mode) {
   auto it = drawn_.find(id);
   if (it != drawn_.end() && it->second == html) return false;
+  if (id == "detail") {
+    std::string was = it == drawn_.end() ? std::string() : std::move(it->second);
+    if (mode == "park" && html.empty() && !was.empty()) {
+      drawn_[id].clear();
+      parked_ = std::move(was);
+      frame_.regions.push_back({id, "", "park"});
+      return true;
+    }
+    bool back = mode.empty() && !parked_.empty() && html == parked_;
+    parked_.clear();
+    if (back) {
+      drawn_[id] = std::move(html);
+      frame_.regions.push_back({id, "", "unpark"});
+      return true;
+    }
+    detailDrawn_ = true;
+  }
   drawn_[id] = html;
-  frame_.regions.push_back({id, std::move(html), mode});
+  frame_.regions.push_back({id, std::move(html), mode == "park" ? "" : mode});
   return true;
+}
+
+bool App::refitDetail() {
+  std::string key = std::to_string(flags_.width) + (wide3Now() ? ":3" : ":") + (compact() ? "c" : "") + textPref_;
+  bool due = detailDrawn_ || key != fitKey_;
+  fitKey_ = std::move(key);
+  return due;
 }
 
 void App::render() {
@@ -399,6 +424,7 @@ void App::render() {
   cancelVitalsFlush();  // this redraw is the one a left patient box was waiting for
   if (checkPatientExpiry()) return;
   pickNotes_.clear();
+  detailDrawn_ = false;
   renderSide();
   if (!(compact() && !blank(state_.query))) renderDetail();
   else {  // the list region shows the sheet now; the hidden detail region is no sheet column
@@ -410,7 +436,8 @@ void App::render() {
   renderWide3();
   syncScreen();
   renderOverlay();
-  fitBrands();
+  if (detailDrawn_ || fitKey_ != brandsKey_) fitBrands();
+  brandsKey_ = fitKey_;
   frame_.classes.push_back({"app", {"home-pt", homeShown_ && v2view_ && v2view_->homeHasPatient()}});
 }
 
@@ -501,7 +528,9 @@ P::Frame App::handle(const P::Event& e) {
     fitTables();
     fitBrands();
   } else if (e.type == "work") {
+    searchTyping_ = true;
     onWork(e.ms);
+    searchTyping_ = false;
   } else if (e.type == "blur") {
     if (v2view_) v2view_->onBlur(e);
   } else if (e.type == "swipe") {

@@ -324,7 +324,13 @@ class App {
   void drawToast(const std::string& msg);
   // Queues the region's new HTML unless it is what was last sent; answers whether it was queued.
   bool region(const std::string& id, std::string html, const std::string& mode = "");
-  void effect(protocol::Effect e) { frame_.effects.push_back(std::move(e)); }
+  // True when the detail region's tables and brand rows need fitting (new content, other layout).
+  bool refitDetail();
+  void effect(protocol::Effect e) {
+    // While the search box is typed in, what reads the layout waits for the next animation frame.
+    if (searchTyping_ && protocol::readsLayout(e)) e = protocol::late(std::move(e));
+    frame_.effects.push_back(std::move(e));
+  }
   std::optional<GraySlot> graySlot(const std::optional<GraySlot>& extra = std::nullopt) const;
   std::string grayLineHtml(const std::optional<GraySlot>& extra = std::nullopt) const;
   // Document navigation and fitting, carried out by the page: going to a section or a source, the
@@ -695,6 +701,13 @@ class App {
 
   protocol::Frame frame_;
   std::map<std::string, std::string> drawn_;  // region id -> the HTML last sent
+  // The detail region's screen kept hidden on the page while a typed query has no row: the same
+  // screen coming back shows it again instead of sending and laying it out anew.
+  std::string parked_;
+  bool detailDrawn_ = false;  // the detail region got new content in this drawing
+  std::string fitKey_;        // the layout the detail's tables were last fitted for
+  std::string brandsKey_;     // the same for its brand rows
+  bool searchTyping_ = false;  // an event of typing in the search box (or work between keys) is handled
   bool started_ = false;
 };
 

@@ -52,6 +52,7 @@ void App::renderDetail() {
   lastRxKey_.clear();
   heroSteps_.clear();
   docToc_ = false;
+  detailDrawn_ = false;
   bool wide = v2Wide();
   frame_.classes.push_back({"detail", {"v2w", wide}});
   frame_.classes.push_back({"detail", {"detail", !wide}});
@@ -77,7 +78,9 @@ void App::renderDetail() {
     if (!blank(state_.query)) {
       homeShown_ = false;
       if (v2view_) v2view_->offScreen();
-      region("detail", "");
+      // Typing on, the screen usually comes back with the next key (a syllable being composed
+      // matches nothing for a moment): it is kept hidden rather than dropped.
+      region("detail", "", "park");
     } else if (!(v2view_ && v2view_->homeBusy() && homeShown_)) {
       homeShown_ = true;
       region("detail", homeHtml());
@@ -109,6 +112,9 @@ void App::renderDetail() {
   if (weightRed()) html = ui::legacyRedBarHtml(resolvedPatient()) + html;
   docToc_ = html.find("<nav class=\"toc\"") != std::string::npos;
   region("detail", cur->kind == "supply" ? html : ui::nbUnits(html), liveVitals_ ? "patch" : "");
+  // Tables and the index are fitted again only for new content or another layout: what is on the
+  // page keeps what its last fitting did.
+  if (!refitDetail()) return;
   fitTables();
   wireToc();
 }

@@ -90,6 +90,15 @@ Effect fitBrands(std::string_view selector) { return {obj("fitBrands", field("se
 Effect global(std::string_view name, double value) {
   return {obj("global", field("name", name) + ",\"value\":" + json::number(value))};
 }
+Effect late(Effect e) {
+  if (e.json.size() > 1 && e.json.rfind("{\"late\":", 0) != 0) e.json.insert(1, "\"late\":true,");
+  return e;
+}
+bool readsLayout(const Effect& e) {
+  for (std::string_view kind : {"scroll", "fit", "fitBrands", "stickyTop", "positions"})
+    if (e.json.rfind("{\"kind\":\"" + std::string(kind) + "\"", 0) == 0) return true;
+  return false;
+}
 
 namespace {
 std::string texts(const std::vector<std::string>& v) {

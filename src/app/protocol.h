@@ -85,11 +85,15 @@ namespace tivra::protocol {
 //   regions:  {"id":ID,"html":H,"mode":M}: the element ID gets H as content, in order. Modes:
 //             "replace" (default); "patch": keep the focused element inside the region (the new
 //             content's element with the same id, else the same tag and data attributes, is
-//             replaced by the live one, so its text, caret and composition stay)
+//             replaced by the live one, so its text, caret and composition stay); "park": the
+//             region shows nothing, but keeps its content hidden and laid out (H is empty);
+//             "unpark": the parked content shows again (H is empty). Any other mode ends a parking.
 //   classes:  {"id":ID,"name":C,"on":B}: toggle class C on element ID (":root" = the document element)
 //   attrs:    {"id":ID,"name":A,"value":V|null}: set attribute A (null removes it)
 //   effects:  carried out in order after the regions; those a browser allows only inside a user
-//             gesture (copy, print, open) start before the listener returns. Kinds:
+//             gesture (copy, print, open) start before the listener returns. An effect with
+//             "late":true waits for the next animation frame, and so do the focus and scroll effects
+//             after it in the same frame (their order kept). Kinds:
 //     {"kind":"setTimer","name":N,"ms":MS}  start or restart the one-shot timer N
 //     {"kind":"clearTimer","name":N}        cancel timer N if pending
 //     {"kind":"focus","sel":S,"select":B,"end":B}  focus the first element matching selector S;
@@ -225,6 +229,10 @@ Effect stickyTop(std::string_view selector, const std::vector<std::string>& from
 Effect positions(std::string_view what, std::string_view selector, std::optional<std::string_view> edge);
 Effect milestone(std::string_view name);
 Effect global(std::string_view name, double value);
+// The effect marked to wait for the next animation frame.
+Effect late(Effect e);
+// Effects that read the page's layout (scroll, fit, fitBrands, stickyTop, positions).
+bool readsLayout(const Effect& e);
 Effect fetch(long req, std::string_view method, std::string_view url,
              const std::vector<std::pair<std::string, std::string>>& headers, const std::optional<std::string>& body);
 Effect log(std::string_view level, std::string_view text);

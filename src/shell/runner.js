@@ -95,6 +95,9 @@ export function nextTask(win, fn) {
   else win.setTimeout(fn, 0);
 }
 
+// Effects that keep their place behind a late effect of the same frame.
+const AFTER_LATE = new Set(['focus', 'blur', 'scroll', 'scrollTo', 'reveal', 'gotoSection', 'measure', 'restartClass']);
+
 // The core's work between events runs in slices of this many milliseconds.
 export const WORK_SLICE_MS = 5;
 
@@ -107,12 +110,31 @@ export function createRunner(core, doc = document, win = window, { bridge = {}, 
   let tracking = false; // the core follows a press on the brand
   const layers = createLayers(doc, (event) => send(event));
   const follow = new Map(); // selections to follow into view at the next animation frame, by selector
+  const canWait = typeof win.requestAnimationFrame === 'function';
+  let waiting = []; // late effects for the next animation frame, in order
+
+  function later(e) {
+    if (!waiting.length) {
+      win.requestAnimationFrame(() => {
+        const due = waiting;
+        waiting = [];
+        for (const w of due) (w.kind === 'scroll' ? scrollNow(w) : run(w));
+      });
+    }
+    waiting.push(e);
+  }
 
   function apply(frame) {
     if (!frame || typeof frame !== 'object') return frame;
     for (const r of frame.regions || []) {
       const el = byId(doc, r.id);
       if (!el) continue;
+      // A parked region keeps its content hidden (laid out, not shown) until it is shown again or replaced.
+      if (r.mode === 'park' || r.mode === 'unpark') {
+        el.classList.toggle('parked', r.mode === 'park');
+        continue;
+      }
+      if (el.classList?.contains('parked')) el.classList.remove('parked');
       if (r.mode === 'patch') patchRegion(doc, el, r.html);
       else el.innerHTML = r.html;
     }
@@ -123,7 +145,16 @@ export function createRunner(core, doc = document, win = window, { bridge = {}, 
       if (a.value === null || a.value === undefined) el.removeAttribute(a.name);
       else el.setAttribute(a.name, a.value);
     }
-    for (const e of frame.effects || []) run(e);
+    // Effects marked late wait for the next animation frame (they read the layout: done there, the
+    // layout is made once for the frame instead of inside the event); a focus or scroll after one
+    // of them follows it there, so their order stays.
+    let deferred = false;
+    for (const e of frame.effects || []) {
+      if (canWait && (e.late || (deferred && AFTER_LATE.has(e.kind)))) {
+        deferred = true;
+        later(e);
+      } else run(e);
+    }
     if (frame.work && !workQueued) {
       workQueued = true;
       nextTask(win, () => {

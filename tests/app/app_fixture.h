@@ -2,6 +2,7 @@
 #pragma once
 #include <fstream>
 #include <map>
+#include <utility>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -51,6 +52,12 @@ struct Seen {
     for (const auto& r : doc["regions"].GetArray())
       if (id == r["id"].GetString()) return std::string(r["html"].GetString());
     return std::nullopt;
+  }
+  // The mode a region was drawn with in this frame ("" for a plain replacement).
+  std::string regionMode(const std::string& id) const {
+    for (const auto& r : doc["regions"].GetArray())
+      if (id == r["id"].GetString()) return r.HasMember("mode") ? r["mode"].GetString() : "";
+    return "";
   }
   // Effects of one kind, as JSON texts.
   std::vector<std::string> effects(const std::string& kind) const {
@@ -112,7 +119,12 @@ class AppDriver {
     auto e = protocol::readEvent(withBox(eventJson));
     EXPECT_TRUE(e) << eventJson;
     Seen s(app.handle(*e));
-    if (auto d = s.region("detail")) detail = *d;
+    if (auto d = s.region("detail")) {  // a parked screen is not shown, and shows again unchanged
+      std::string mode = s.regionMode("detail");
+      if (mode == "park") parked = std::exchange(detail, "");
+      else if (mode == "unpark") detail = std::exchange(parked, "");
+      else detail = *d, parked.clear();
+    }
     if (auto d = s.region("side")) side = *d;
     for (const std::string& v : s.effects("setValue"))  // the page's search box follows the core
       if (v.find("\"sel\":\"#q\"") != std::string::npos) box = app.boxText();
@@ -133,6 +145,7 @@ class AppDriver {
   App app;
   std::string box;
   std::string detail;  // the detail region as last drawn
+  std::string parked;  // the screen the detail region keeps hidden, while it does
   std::string side;    // the side region as last drawn
 
  private:

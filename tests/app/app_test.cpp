@@ -41,6 +41,34 @@ TEST(AppTyping, EverySyllableRedrawsTheList) {
   EXPECT_TRUE(has(back.region("side"), "응급 약물 카드"));  // the browse list of the empty query
 }
 
+TEST(AppTyping, AScreenLeftForAKeyWithoutRowsIsKeptHiddenAndShownAgain) {
+  AppDriver d;
+  Seen first = d.type("케타민");
+  ASSERT_TRUE(has(first.region("detail"), "<article"));
+  const std::string screen = d.detail;
+  // A key that leaves no row (as a syllable being composed can): the region shows nothing, the
+  // screen is kept.
+  Seen none = d.type("뷁뷁뷁", true);
+  ASSERT_TRUE(d.app.state().hits.empty());
+  EXPECT_EQ(none.regionMode("detail"), "park");
+  EXPECT_EQ(d.detail, "");
+  // The same screen back: shown again without being sent.
+  Seen back = d.type("케타민", true);
+  EXPECT_EQ(back.regionMode("detail"), "unpark");
+  EXPECT_EQ(back.region("detail"), "");
+  EXPECT_EQ(d.detail, screen);
+  // Another screen after a parking replaces it; the empty query's home replaces it too.
+  d.type("뷁뷁뷁", true);
+  Seen other = d.type("아목시실린");
+  EXPECT_EQ(other.regionMode("detail"), "");
+  EXPECT_TRUE(has(other.region("detail"), "<article"));
+  EXPECT_NE(d.detail, screen);
+  d.type("뷁뷁뷁", true);
+  Seen home = d.type("");
+  EXPECT_EQ(home.regionMode("detail"), "");
+  EXPECT_FALSE(home.region("detail")->empty());
+}
+
 TEST(AppBrowse, TheListIsDrawnOnceAndTheOpenRowMarked) {
   AppDriver d;
   auto open = [&](const std::string& key) { return d.click("[{\"tag\":\"button\",\"data\":{\"open\":\"" + key + "\"}}]"); };

@@ -305,11 +305,19 @@ bool effectHas(const Seen& s, const std::string& kind, const std::string& part) 
 
 TEST(DrugDocument, IndexSourcesSpyAndTables) {
   AppDriver d;
-  Seen opened = openWith(d, "4세 16kg 아목시실린");
-  // Every drawing fits the weight tables and wires the index.
-  Seen typed = d.type("4세 16kg 아목시실린 ");
-  EXPECT_TRUE(effectHas(typed, "fit", "\"sel\":\"#detail table.wt\",\"cls\":\"blocks\",\"always\":false"));
+  // The screen previewed while the search box is typed in: its weight tables are fitted and the
+  // index wired at the next animation frame. Opened, the same screen keeps what that fitting did
+  // until the layout changes; then at once.
+  Seen typed = d.type("4세 16kg 아목시실린");
+  ASSERT_TRUE(typed.region("detail"));
+  EXPECT_TRUE(effectHas(typed, "fit", "{\"late\":true,\"kind\":\"fit\",\"sel\":\"#detail table.wt\",\"cls\":\"blocks\",\"always\":false"));
   EXPECT_TRUE(effectHas(typed, "stickyTop", "\"from\":[\"#detail article.doc .patient\",\"header.top\"],\"prop\":\"--toc-top\""));
+  EXPECT_TRUE(effectHas(typed, "stickyTop", "{\"late\":true,"));
+  Seen opened = openWith(d, "4세 16kg 아목시실린");
+  EXPECT_TRUE(opened.effects("fit").empty());
+  EXPECT_TRUE(opened.effects("stickyTop").empty());
+  Seen resized = d.send("{\"type\":\"resize\",\"env\":{\"width\":1100}}");
+  EXPECT_TRUE(effectHas(resized, "fit", "{\"kind\":\"fit\",\"sel\":\"#detail table.wt\""));
   d.type("4세 16kg 아목시실린");
   Seen go = d.click(click("toc", "lbl"));
   EXPECT_TRUE(effectHas(go, "gotoSection", "\"sel\":\"#detail #sec-lbl\",\"under\":\"#detail article.doc > .toc\",\"gap\":2,\"openFirst\":true"));

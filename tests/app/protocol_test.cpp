@@ -59,5 +59,27 @@ TEST(JsonWrite, AnyDepthWithoutRecursion) {
   EXPECT_EQ(json::write(d), deep);
 }
 
+TEST(ProtocolEffects, WhatReadsTheLayoutCanWaitForTheNextFrame) {
+  namespace P = protocol;
+  struct Case {
+    P::Effect effect;
+    bool reads;
+  };
+  const Case cases[] = {
+      {P::scroll("#detail", "top"), true},
+      {P::fit("#detail table.wt", "blocks", false), true},
+      {P::fitBrands("#detail .brand-row2"), true},
+      {P::stickyTop("#detail article.doc", {"header.top"}, "--toc-top"), true},
+      {P::positions("spy", "#detail .sec", std::nullopt), true},
+      {P::focus("#q", false), false},
+      {P::scrollTo(0), false},
+      {P::measure("pbar", "#pbar"), false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(P::readsLayout(c.effect), c.reads) << c.effect.json;
+  P::Effect once = P::late(P::fit("#detail table.wt", "blocks", false));
+  EXPECT_EQ(P::late(once).json, once.json);
+  EXPECT_EQ(once.json, "{\"late\":true,\"kind\":\"fit\",\"sel\":\"#detail table.wt\",\"cls\":\"blocks\",\"always\":false}");
+}
+
 }  // namespace
 }  // namespace tivra

@@ -220,3 +220,41 @@ test('the selection followed into view waits for the next animation frame, once 
   runner.apply({ effects: [follow] });
   assert.equal(frames.length, 1, 'a later frame follows again');
 });
+
+test('late effects wait for the next animation frame in order, and a focus behind one follows it', () => {
+  const { doc, win, log } = page();
+  const frames = [];
+  win.requestAnimationFrame = (fn) => frames.push(fn);
+  const els = { '#detail': { set scrollTop(v) { log.push(`detail top ${v}`); } }, '#q': { focus: () => log.push('focus q') } };
+  doc.querySelector = (sel) => els[sel] ?? null;
+  doc.querySelectorAll = (sel) => { log.push(`fit ${sel}`); return []; };
+  const runner = createRunner({ dispatch: () => ({}) }, doc, win);
+  runner.apply({ effects: [{ kind: 'focus', sel: '#q' }] });
+  assert.deepEqual(log, ['focus q'], 'nothing late: at once');
+  runner.apply({ effects: [
+    { late: true, kind: 'scroll', sel: '#detail', block: 'top', smooth: false },
+    { late: true, kind: 'fit', sel: 'table.wt', cls: 'blocks', always: false },
+    { kind: 'focus', sel: '#q' },
+    { kind: 'setTimer', name: 't', ms: 5 },
+  ] });
+  assert.deepEqual(log, ['focus q']);
+  assert.equal(frames.length, 1);
+  frames.shift()();
+  assert.deepEqual(log.slice(1), ['detail top 0', 'fit table.wt', 'focus q']);
+});
+
+test('a parked region keeps its content hidden until shown again or replaced', () => {
+  const { els, win, doc } = page();
+  const runner = createRunner({ dispatch: () => ({}) }, doc, win);
+  runner.apply({ regions: [{ id: 'app', html: '<article>1</article>' }] });
+  runner.apply({ regions: [{ id: 'app', html: '', mode: 'park' }] });
+  assert.equal(els.app.innerHTML, '<article>1</article>');
+  assert.ok(els.app.classList.contains('parked'));
+  runner.apply({ regions: [{ id: 'app', html: '', mode: 'unpark' }] });
+  assert.equal(els.app.innerHTML, '<article>1</article>');
+  assert.ok(!els.app.classList.contains('parked'));
+  runner.apply({ regions: [{ id: 'app', html: '', mode: 'park' }] });
+  runner.apply({ regions: [{ id: 'app', html: '<article>2</article>' }] });
+  assert.equal(els.app.innerHTML, '<article>2</article>');
+  assert.ok(!els.app.classList.contains('parked'));
+});
