@@ -95,6 +95,73 @@ export async function fetchInto(url, alloc, { pause = null, sliceBytes = 1 << 20
   return got;
 }
 
+// The reader of a worker (workerFetch): fetches one address, answers its status and headers, then
+// the body's chunks (handed over, not copied), then its end; a failure answers an error.
+const READER_SOURCE = `onmessage = async (e) => {
+  try {
+    const res = await fetch(e.data);
+    const headers = {};
+    for (const k of ['content-length', 'content-encoding']) if (res.headers.has(k)) headers[k] = res.headers.get(k);
+    postMessage({ status: res.status, headers });
+    if (res.ok && res.body) {
+      const reader = res.body.getReader();
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        postMessage({ chunk: value }, [value.buffer]);
+      }
+    } else if (res.ok) {
+      const all = new Uint8Array(await res.arrayBuffer());
+      postMessage({ chunk: all }, [all.buffer]);
+    }
+    postMessage({ end: true });
+  } catch (err) {
+    postMessage({ error: String((err && err.message) || err) });
+  }
+};`;
+
+// A fetch for large files whose body a worker reads: the browser's reading of a large body then
+// never holds the page (what reaches the page is the chunks, handed over). Answers a Response as
+// the page's own fetch does; where no worker starts, or it fails before the answer, the page's own
+// fetch reads the file.
+export function workerFetch(win = globalThis) {
+  return (url) => {
+    let worker;
+    try {
+      const src = win.URL.createObjectURL(new win.Blob([READER_SOURCE], { type: 'text/javascript' }));
+      worker = new win.Worker(src);
+      win.URL.revokeObjectURL(src);
+    } catch {
+      return win.fetch(url);
+    }
+    return new Promise((resolve) => {
+      let body = null;
+      const stop = () => worker.terminate();
+      const failed = (why) => {
+        stop();
+        if (body) body.error(new Error(`${url}: ${why}`));
+        else resolve(win.fetch(url));
+      };
+      worker.onerror = (e) => {
+        if (e && typeof e.preventDefault === 'function') e.preventDefault();
+        failed('read failed');
+      };
+      worker.onmessage = ({ data }) => {
+        if (data.error !== undefined) failed(data.error);
+        else if (data.chunk) body.enqueue(data.chunk);
+        else if (data.end) {
+          stop();
+          body.close();
+        } else if (!body) {
+          const stream = new win.ReadableStream({ start: (c) => { body = c; } });
+          resolve(new win.Response(data.status === 204 ? null : stream, { status: data.status, headers: data.headers }));
+        }
+      };
+      worker.postMessage(new win.URL(url, win.location.href).href);
+    });
+  };
+}
+
 // Writes chunks one after another through write(part, offset), awaiting pause() after about every
 // sliceBytes written.
 export async function copyInSlices(chunks, write, pause, sliceBytes = 1 << 20) {

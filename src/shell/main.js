@@ -6,7 +6,7 @@ import { createRunner, nextTask } from './runner.js';
 import { listen } from './listen.js';
 import { createFirstUse } from './firstuse.js';
 import { inFrame, listenFrameAnswers, listenFrameHost } from './framehost.js';
-import { fetchJsonProgress, gunzipJson, loadJson } from './load.js';
+import { fetchJsonProgress, gunzipJson, loadJson, workerFetch } from './load.js';
 import { showBootError, showLoading, showProgress, splash } from './bootscreen.js';
 
 const byId = (id) => document.getElementById(id);
@@ -118,7 +118,8 @@ function loadDict(core, runner, plan, onFirstUse) {
   if (!plan.dictUrl) return;
   onFirstUse(async () => {
     const pause = () => new Promise((resolve) => nextTask(window, resolve));
-    const got = (key, url) => core.fetchFile(key, url, pause).then(() => true, () => {
+    const offPage = workerFetch(window);
+    const got = (key, url) => core.fetchFile(key, url, pause, offPage).then(() => true, () => {
       core.drop(key);
       return false;
     });

@@ -5,7 +5,7 @@ import { gzipSync } from 'node:zlib';
 
 import { createFirstUse } from '../../src/shell/firstuse.js';
 import { inFrame, takeFrameKey } from '../../src/shell/framehost.js';
-import { copyInSlices, fetchInto, fetchJsonProgress, gunzipJson, loadJson, NO_GUNZIP } from '../../src/shell/load.js';
+import { copyInSlices, fetchInto, fetchJsonProgress, gunzipJson, loadJson, NO_GUNZIP, workerFetch } from '../../src/shell/load.js';
 import { progressText } from '../../src/shell/bootscreen.js';
 
 // A window whose timers and idle callbacks run only when the test says so.
@@ -177,6 +177,51 @@ test('fetchInto pauses after about every slice', async () => {
     assert.equal(text(heap), 'abcdefghij');
     assert.equal(pauses, want);
   }
+});
+
+test('workerFetch answers what its worker read; without a worker, or when it fails first, the page fetches', async () => {
+  // A stand-in worker that answers the messages a script gives for the address it is sent.
+  const fakeWin = (script, { noWorker = false } = {}) => {
+    const fetched = [];
+    class FakeWorker {
+      constructor() {
+        if (noWorker) throw new Error('no workers here');
+        this.ended = false;
+      }
+      postMessage(url) {
+        setTimeout(() => {
+          for (const m of script(url)) {
+            if (m === 'crash') this.onerror({ preventDefault() {} });
+            else this.onmessage({ data: m });
+          }
+        }, 0);
+      }
+      terminate() { this.ended = true; }
+    }
+    const win = {
+      Worker: FakeWorker, Blob, ReadableStream, Response, URL: { createObjectURL: () => 'blob:x', revokeObjectURL() {} },
+      location: { href: 'http://127.0.0.1/index.html' },
+      fetch: async (u) => { fetched.push(u); return new Response('{"own":1}'); },
+    };
+    win.URL = Object.assign(function (u, base) { return new URL(u, base); }, win.URL);
+    return { win, fetched };
+  };
+  const read = async (res) => text(new Uint8Array(await res.arrayBuffer()));
+  const ok = fakeWin((url) => [{ status: 200, headers: { 'content-length': '7' } }, { chunk: bytes('{"a"') }, { chunk: bytes(':1}') }, { end: true }, { sent: url }]);
+  const res = await workerFetch(ok.win)('./dict.json?v=1');
+  assert.equal(res.status, 200);
+  assert.equal(res.headers.get('content-length'), '7');
+  assert.equal(await read(res), '{"a":1}');
+  assert.deepEqual(ok.fetched, []);
+  const missing = fakeWin(() => [{ status: 404, headers: {} }, { end: true }]);
+  assert.equal((await workerFetch(missing.win)('./dict.json')).status, 404);
+  for (const [name, f] of [['no worker', fakeWin(() => [], { noWorker: true })], ['fails first', fakeWin(() => [{ error: 'refused' }])],
+    ['crashes first', fakeWin(() => ['crash'])]]) {
+    assert.equal(await read(await workerFetch(f.win)('./dict.json')), '{"own":1}', name);
+    assert.deepEqual(f.fetched, ['./dict.json'], name);
+  }
+  const broken = fakeWin(() => [{ status: 200, headers: {} }, { chunk: bytes('{"a"') }, { error: 'reset' }]);
+  await assert.rejects(read(await workerFetch(broken.win)('./dict.json')), { message: './dict.json: reset' });
 });
 
 test('chunks are copied a slice at a time, pausing between slices', async () => {
