@@ -76,15 +76,27 @@ export async function fetchInto(url, alloc, { pause = null, sliceBytes = 1 << 20
   for (;;) {
     const { done, value } = await reader.read();
     if (done) break;
-    if (write) {
-      if (got + value.length > size) throw new Error(`${url}: longer than announced`);
-      write(value, got);
-    } else chunks.push(value);
-    got += value.length;
-    sinceBreak += value.length;
-    if (pause && sinceBreak >= sliceBytes) {
-      sinceBreak = 0;
-      await pause();
+    if (!write) {
+      chunks.push(value);
+      got += value.length;
+      sinceBreak += value.length;
+      if (pause && sinceBreak >= sliceBytes) {
+        sinceBreak = 0;
+        await pause();
+      }
+      continue;
+    }
+    if (got + value.length > size) throw new Error(`${url}: longer than announced`);
+    // a large chunk is written a slice at a time too (memory touched for the first time is slow)
+    for (let i = 0; i < value.length; i += sliceBytes) {
+      const part = value.subarray(i, Math.min(value.length, i + sliceBytes));
+      write(part, got);
+      got += part.length;
+      sinceBreak += part.length;
+      if (pause && sinceBreak >= sliceBytes) {
+        sinceBreak = 0;
+        await pause();
+      }
     }
   }
   if (write) {

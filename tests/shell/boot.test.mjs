@@ -168,8 +168,9 @@ test('fetchInto writes a body of announced size as it arrives, else gathers it; 
 
 test('fetchInto pauses after about every slice', async () => {
   const parts = ['abcd', 'ef', 'ghij'];
-  // read: after 4 and 6 more bytes; gathered ones are also written a slice at a time (after 3, 6 and 9 bytes)
-  for (const [headers, want] of [[{ 'content-length': '10' }, 2], [{}, 5]]) {
+  // written as they come, a slice at a time (after 3, 6 and 9 bytes); gathered: read after 4 and 6
+  // more bytes, then also written a slice at a time (after 3, 6 and 9 bytes)
+  for (const [headers, want] of [[{ 'content-length': '10' }, 3], [{}, 5]]) {
     let pauses = 0;
     const heap = new Uint8Array(10);
     const fetchFn = async () => new Response(new ReadableStream({ start(c) { parts.forEach((p) => c.enqueue(bytes(p))); c.close(); } }), { headers });
