@@ -27,6 +27,9 @@ size_t charCount(std::string_view s) {
 
 namespace {
 uint64_t pairKey(char32_t a, char32_t b) { return (static_cast<uint64_t>(a) << 32) | b; }
+uint16_t twoBytes(std::string_view s) {
+  return static_cast<uint16_t>((static_cast<unsigned char>(s[0]) << 8) | static_cast<unsigned char>(s[1]));
+}
 
 // Calls fn(key) for each pair of neighbouring code points of s.
 template <class Fn>
@@ -78,6 +81,13 @@ void NameTable::finish() {
   sorted_.resize(n);
   for (uint32_t i = 0; i < n; ++i) sorted_[i] = i;
   std::sort(sorted_.begin(), sorted_.end(), [&](uint32_t a, uint32_t b) { return name(a) < name(b); });
+  byTwoBytes_.clear();
+  for (uint32_t i = 0; i < n; ++i) {  // names sharing their first two bytes sit together
+    std::string_view nm = name(sorted_[i]);
+    if (nm.size() < 2) continue;
+    auto [it, added] = byTwoBytes_.try_emplace(twoBytes(nm), i, i + 1);
+    if (!added) it->second.second = i + 1;
+  }
   // Each name is listed once under each of its pairs, in id order: count, lay out, fill.
   std::vector<std::pair<uint64_t, uint32_t>> seen;  // (pair, name) once per name
   std::vector<uint64_t> own;
@@ -134,6 +144,13 @@ void NameTable::within(std::string_view w, size_t minChars, const std::function<
     // The sorted names beginning with w's part from a, narrowed one character at a time: the
     // part itself, when it is a name, is the first of them.
     auto lo = sorted_.begin(), hi = sorted_.end();
+    if (at[a + 1] - at[a] >= 2 && finished_) {
+      // Every part from a begins with the same two bytes, and so does every name equal to one.
+      auto run = byTwoBytes_.find(twoBytes(w.substr(at[a])));
+      if (run == byTwoBytes_.end()) continue;
+      lo = sorted_.begin() + run->second.first;
+      hi = sorted_.begin() + run->second.second;
+    }
     for (size_t b = a + 1; b <= n && b - a <= longest_ && lo != hi; ++b) {
       std::string_view part = w.substr(at[a], at[b] - at[a]);
       lo = std::lower_bound(lo, hi, part, [&](uint32_t id, std::string_view v) { return name(id) < v; });

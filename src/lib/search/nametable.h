@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,9 @@ class NameTable {
   size_t longest_ = 0;
   std::vector<uint32_t> slots_;       // ids by the hash of their name, linear probing
   std::vector<uint32_t> sorted_;
+  // The run of sorted names beginning with each pair of first bytes: where `within` starts its
+  // narrowing for a part of two or more bytes instead of searching the whole table.
+  std::unordered_map<uint16_t, std::pair<uint32_t, uint32_t>> byTwoBytes_;
   std::vector<uint64_t> pairKeys_;    // sorted pairs of neighbouring characters
   std::vector<uint32_t> pairStart_;   // where each pair's names begin in pairNames_
   std::vector<uint32_t> pairNames_;   // the names holding each pair, in id order
