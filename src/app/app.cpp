@@ -36,7 +36,7 @@ std::optional<double> firstNumber(const JsRegex& re, const std::string& text) {
 App::App(std::shared_ptr<const AppData> data, Env env, P::EnvFlags flags, Seams seams)
     : data_(std::move(data)), env_(env), flags_(flags), seams_(std::move(seams)) {
   const AppData& d = *data_;
-  if (d.labels) labels_ = Labels::fromText(std::shared_ptr<const std::string>(data_, &*d.labels));
+  if (d.labels) labelsJob_ = std::make_unique<LabelsBuild>(std::shared_ptr<const std::string>(data_, &*d.labels));
   labelsPartial_ = d.labelsPartial;
   prefs_ = loadPrefs(env_.storage);
   SearchSetupOptions o;
@@ -348,17 +348,38 @@ P::Frame App::beginDict(std::string dictText, std::optional<std::string> extraTe
   return take();
 }
 
-bool App::working() const { return dictJob_ || !search_->pipeline().fuzzyReady(); }
+bool App::working() const { return dictJob_ || labelsJob_ || !search_->pipeline().fuzzyReady(); }
+
+const std::shared_ptr<const Labels>& App::labels() const {
+  if (labelsJob_) {
+    labels_ = labelsJob_->finish();
+    labelsJob_.reset();
+  }
+  return labels_;
+}
+
+std::optional<std::string> App::labelsDate() const {
+  if (labelsJob_) return labelsJob_->fetched();
+  return labels_ ? std::optional<std::string>(labels_->fetched) : std::nullopt;
+}
 
 void App::onWork(double ms) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point end = Clock::now() + std::chrono::microseconds(static_cast<long long>(ms * 1000));
   // Pieces of well under a millisecond each, until the slice is used: first the typo index (the
-  // first typing needs it soonest), then the dictionary.
+  // first typing needs it soonest), then the label file, then the dictionary.
   do {
     if (!search_->pipeline().fuzzyReady()) search_->pipeline().warmFuzzy();
+    else if (labelsJob_) stepLabels();
     else if (dictJob_ && dictJob_->step()) finishDict();
   } while (working() && Clock::now() < end);
+}
+
+void App::stepLabels() {
+  constexpr size_t kLabelSliceBytes = 256 * 1024;
+  if (!labelsJob_->step(kLabelSliceBytes)) return;
+  labels();
+  renderStatus();  // unchanged unless the file turned out unreadable past its date
 }
 
 bool App::finishDict() {
@@ -379,7 +400,10 @@ bool App::finishDict() {
 }
 
 P::Frame App::setLabels(std::shared_ptr<const Labels> labels) {
-  if (labels) labels_ = std::move(labels);
+  if (labels) {
+    labels_ = std::move(labels);
+    labelsJob_.reset();
+  }
   labelsPartial_ = false;
   render();
   return take();
@@ -455,11 +479,11 @@ void App::renderStatus() {
   std::string products;
   size_t n = 0;
   for (const Drug& d : data_->drugs) n += d.products.size();
-  std::string date = labels_ ? labels_->fetched : std::string();
-  std::string lng = labels_ ? "식약처 허가정보 " + date + " · 제품 " + format::num(static_cast<double>(n)) + "개"
-                            : std::string("허가정보 미적재");
+  std::optional<std::string> date = labelsDate();
+  std::string lng = date ? "식약처 허가정보 " + *date + " · 제품 " + format::num(static_cast<double>(n)) + "개"
+                         : std::string("허가정보 미적재");
   if (dict_) lng += " · 사전 " + format::num(static_cast<double>(dict_->productCount())) + "개";
-  std::string shrt = labels_ ? "허가정보 " + date : std::string("허가정보 미적재");
+  std::string shrt = date ? "허가정보 " + *date : std::string("허가정보 미적재");
   region("status-data", "<span class=\"st-long\">" + ui::esc(lng) + "</span><span class=\"st-short\">" + ui::esc(shrt) +
                             " · <span title=\"의료인을 위한 참고 도구입니다. 진료 판단과 책임은 진료하는 의료진에게 있습니다.\">"
                             "참고용 — 판단은 진료하는 의료진</span></span>");

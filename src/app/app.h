@@ -26,6 +26,7 @@
 #include "lib/dict/dict.h"
 #include "lib/search/grayline.h"
 #include "lib/label/label.h"
+#include "lib/label/label_build.h"
 #include "lib/calc/patient.h"
 #include "lib/parse/query.h"
 #include "lib/patient/pbar.h"
@@ -388,11 +389,18 @@ class App {
   bool compact() const { return flags_.width <= COMPACT_MAX_WIDTH; }
   std::string here() const { return flags_.coarse ? "이 기기" : "이 PC"; }
   protocol::Frame take();
-  // Work between events: the typo index built ahead of need, the dictionary being taken in.
+  // Work between events: the typo index built ahead of need, the label file read, the dictionary
+  // being taken in.
   bool working() const;
+  // The label file: read on here at once when a screen needs it before the work between events is done.
+  const std::shared_ptr<const Labels>& labels() const;
+  // The label file's date as the status line shows it (none: no label file), known before the file is read.
+  std::optional<std::string> labelsDate() const;
   void onWork(double ms);
   // Installs what the dictionary job built (when usable): answers whether there was a dictionary.
   bool finishDict();
+  // Reads a slice of the label file; once it is read, redraws the status line.
+  void stepLabels();
 
   // Layout and windows (app/window.cpp): the wanted width, the shape, the text size, the three
   // columns, the desktop window's controls and the brand drag, the shown event and window focus.
@@ -488,7 +496,8 @@ class App {
   std::shared_ptr<const Dict> dict_;
   std::unique_ptr<DictJob> dictJob_;
   std::optional<std::pair<std::string, size_t>> oldNames_;  // the old brand names' date and count, once loaded
-  std::shared_ptr<const Labels> labels_;
+  mutable std::shared_ptr<const Labels> labels_;  // see labels()
+  mutable std::unique_ptr<LabelsBuild> labelsJob_;  // the label file being read between events
   bool labelsPartial_ = false;
   Prefs prefs_;
   AppState state_;

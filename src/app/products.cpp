@@ -26,11 +26,12 @@ PickCtx App::pickCtx() const {
 }
 
 std::optional<std::string> App::udText(const Product& p) const {
-  if (!labels_ || p.item_seq.empty()) return std::nullopt;
-  const LabelProduct* lp = labels_->bySeqId(p.item_seq);
+  const auto& labels = this->labels();
+  if (!labels || p.item_seq.empty()) return std::nullopt;
+  const LabelProduct* lp = labels->bySeqId(p.item_seq);
   if (!lp) return std::nullopt;
   std::string out;
-  for (const Block& b : labels_->blocks(lp->ud))
+  for (const Block& b : labels->blocks(lp->ud))
     if (b.t != "table" && !b.text.empty()) out += (out.empty() ? "" : " ") + b.text;
   return out;
 }

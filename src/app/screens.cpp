@@ -65,7 +65,7 @@ RxPatient App::rxPatient() const {
 }
 
 RxContext App::rxCtx() const {
-  RxContext ctx = rxContextOf(renalIndex_.get(), &integrity_, labels_);
+  RxContext ctx = rxContextOf(renalIndex_.get(), &integrity_, labels());
   PickCtx pc = pickCtx();
   ctx.pick = [pc](const Drug& drug, const Regimen& r, const RxPatient& p, const Product* like) {
     return pickProduct(pc, drug, std::nullopt, &r, p, like);
@@ -75,7 +75,7 @@ RxContext App::rxCtx() const {
 
 ScreenCtx App::screenCtx() const {
   ScreenCtx c(*data_, seams_);
-  c.labels = labels_.get();
+  c.labels = labels().get();
   c.labelsPartial = labelsPartial_;
   c.dict = dict_.get();
   c.renal = renalIndex_.get();
@@ -105,7 +105,7 @@ ScreenCtx App::screenCtx() const {
   c.openSecs = openSecs_;
   c.grayLine = [this](const std::optional<GraySlot>& extra) { return grayLineHtml(extra); };
   c.links.reviewUrl = seams_.reviewUrl;
-  if (labels_ && !labelsPartial_) c.links.labelsDate = labels_->fetched;
+  if (labels() && !labelsPartial_) c.links.labelsDate = labels()->fetched;
   return c;
 }
 

@@ -38,7 +38,7 @@ ui::SettingsView App::settingsView() const {
   v.clipSearch = prefs_.clipSearch;
   v.showMs = lastShowMs_;
   if (lastSearchMs_ > 0) v.searchMs = lastSearchMs_;
-  v.labelsDate = labels_ ? labels_->fetched : std::string();
+  v.labelsDate = labels() ? labels()->fetched : std::string();
   v.listDate = dict_ && !dict_->file().list_date.empty() ? dict_->file().list_date : v.labelsDate;
   if (oldNames_) {
     v.oldNamesDate = oldNames_->first.empty() ? "—" : oldNames_->first;

@@ -84,7 +84,7 @@ std::string Tools::changes() const {
     if (x.review.date) s.rows.push_back({*x.review.date, "카드", x.number + ". " + x.title, "card:" + x.id});
   for (const Drug& x : d.drugs)
     if (x.review.date) s.rows.push_back({*x.review.date, "약", x.name_ko, "drug:" + x.id});
-  if (app_.labels_ && !app_.labelsPartial_) s.labelsDate = app_.labels_->fetched;
+  if (app_.labels() && !app_.labelsPartial_) s.labelsDate = app_.labels()->fetched;
   s.dataDate = d._updated.value_or("");
   return ui::changesHtml(s);
 }

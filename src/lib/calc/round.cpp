@@ -99,6 +99,9 @@ double mcgMinToMgH(double mcgPerMin) { return atMilli(mcgPerMin * 60 / 1000); }
 
 double cleanFloat(double x) {
   if (!std::isfinite(x)) return x;
+  // A whole number of at most twelve digits is its own twelve-digit text (counts on the first
+  // screen come here before any other number).
+  if (x != 0 && std::fabs(x) < 1e12 && std::trunc(x) == x) return x;
   char buf[64];
   double_conversion::StringBuilder sb(buf, sizeof buf);
   double_conversion::DoubleToStringConverter::EcmaScriptConverter().ToPrecision(x, 12, &sb);

@@ -93,6 +93,7 @@ class JsonScan::Scanner {
     }
   }
   size_t at() const { return i_; }
+  bool unpaired() const { return unpaired_; }
 
  private:
   JsonCheck finish(JsonCheck r) {
@@ -135,6 +136,8 @@ class JsonScan::Scanner {
         if (i_ + 6 > n) return false;
         for (size_t k = 2; k < 6; ++k)
           if (!isHex(s_[i_ + k])) return false;
+        if (isHighSurrogate(i_ + 2) && !(i_ + 12 <= n && s_[i_ + 6] == '\\' && s_[i_ + 7] == 'u' && isLowSurrogate(i_ + 8)))
+          unpaired_ = true;
         i_ += 6;
       } else if (std::string_view("\"\\/bfnrt").find(e) != std::string_view::npos) {
         i_ += 2;
@@ -160,6 +163,21 @@ class JsonScan::Scanner {
     }
     return true;
   }
+  // The four hex digits at `at` name a high (D800-DBFF) or a low (DC00-DFFF) surrogate.
+  int hexAt(size_t at) const {
+    int v = 0;
+    for (size_t k = 0; k < 4; ++k) {
+      char c = s_[at + k];
+      v = v * 16 + (isDigit(c) ? c - '0' : (c | 0x20) - 'a' + 10);
+    }
+    return v;
+  }
+  bool isHighSurrogate(size_t at) const { return (s_[at] | 0x20) == 'd' && hexAt(at) >= 0xD800 && hexAt(at) <= 0xDBFF; }
+  bool isLowSurrogate(size_t at) const {
+    for (size_t k = 0; k < 4; ++k)
+      if (!isHex(s_[at + k])) return false;
+    return hexAt(at) >= 0xDC00 && hexAt(at) <= 0xDFFF;
+  }
   bool digits() {
     size_t start = i_;
     while (i_ < s_.size() && isDigit(s_[i_])) ++i_;
@@ -176,6 +194,7 @@ class JsonScan::Scanner {
   bool inMember_ = false;
   enum { kValue, kAfterValue, kKey } state_ = kValue;
   bool rootNull_ = false;
+  bool unpaired_ = false;
   std::optional<JsonCheck> done_;
 };
 
@@ -183,6 +202,7 @@ JsonScan::JsonScan(std::string_view text, JsonEvents* events) : s_(std::make_uni
 JsonScan::~JsonScan() = default;
 std::optional<JsonCheck> JsonScan::step(size_t bytes) { return s_->step(bytes); }
 size_t JsonScan::at() const { return s_->at(); }
+bool JsonScan::unpairedSurrogate() const { return s_->unpaired(); }
 
 JsonCheck checkJson(std::string_view text) { return JsonScan::Scanner(text).run(); }
 

@@ -49,6 +49,9 @@ class JsonScan {
   std::optional<JsonCheck> step(size_t bytes);
   // Scanned bytes so far.
   size_t at() const;
+  // A \u escape of a high surrogate (D800-DBFF) not followed by the escape of a low one has gone by:
+  // JSON.parse takes such a text, RapidJSON's reader refuses it.
+  bool unpairedSurrogate() const;
 
  private:
   class Scanner;

@@ -52,6 +52,7 @@ class Labels {
   size_t textCount() const { return texts_.size(); }
 
  private:
+  friend class LabelsBuild;  // reads the file into these
   std::shared_ptr<const std::string> buffer_;
   std::unique_ptr<rawjson::Arena> arena_;
   TextStore texts_;

@@ -118,6 +118,11 @@ TEST(Round, CleanAndDisplayValues) {
   EXPECT_EQ(cleanFloat(0.1 + 0.2), 0.3);
   EXPECT_EQ(cleanFloat(123456.789012345), 123456.789012);
   EXPECT_TRUE(std::isnan(cleanFloat(NAN)));
+  // whole numbers: as they are up to twelve digits, rounded to twelve beyond; -0 becomes 0
+  for (auto [in, out] : {std::pair{10132.0, 10132.0}, {-7.0, -7.0}, {999999999999.0, 999999999999.0},
+                         {-999999999999.0, -999999999999.0}, {1234567890123.0, 1234567890120.0}, {1e12, 1e12}})
+    EXPECT_EQ(cleanFloat(in), out) << in;
+  EXPECT_FALSE(std::signbit(cleanFloat(-0.0)));
   struct { double in; double out; } cases[] = {
       {0.00333, 0.0033}, {0.00988, 0.0099}, {123.456, 123}, {0.0049999, 0.005}, {1234.5, 1230},
       {0, 0}, {NAN, 0}, {-0.0456, -0.0456}, {1.0 / 3, 0.333},

@@ -1,0 +1,106 @@
+// The label file read a slice at a time: the same Labels as reading it at once, whatever the slice
+// size; the date known early; a member named twice counts at its first place; a text that the tree
+// reader refuses (an unpaired high surrogate escape) reads as no label file.
+#include "lib/label/label_build.h"
+
+#include <gtest/gtest.h>
+
+using namespace tivra;
+
+namespace {
+
+const char* kFile = R"J({"_source":"s\u0041","_fetched":"2025-01-02","_fetched":"later",
+  "texts":{"k1":"[{\"t\":\"p\",\"text\":\"one\"}]","k1":"[{\"t\":\"p\",\"text\":\"dup\"}]","k2":5,
+           "k3":"[{\"t\":\"table\",\"rows\":[[\"체중\",\"1회\"],[\"10~14\",\"5 mL\"]]}]"},
+  "texts":{"k9":"[]"},
+  "drugs":{"a":{"products":[{"item_seq":"1","name":"가정","ud":"k1","list_only":true},{"item_seq":"1","name":"가2"},7,
+                            {"name":"noseq","url_mfds":"u","ud":"k3"}]},
+           "b":[1],"c\u0041":{"products":[{"item_seq":"9","name":"C","n":1e999}]},
+           "a":{"products":[{"item_seq":"2","name":"가3","nb":"k2"}]},"d":{"products":{}}},
+  "drugs":{"x":{"products":[{"item_seq":"5"}]}}})J";
+
+// Everything a screen reads of the labels, as one text.
+std::string dump(const Labels& l) {
+  std::string out = l.fetched + "|" + l.source + "|" + std::to_string(l.textCount()) + "\n";
+  for (const char* id : {"a", "b", "cA", "c\\u0041", "d", "x"}) {
+    out += std::string(id) + ":";
+    for (const LabelProduct& p : l.products(id)) {
+      out += std::string(p.item_seq) + "/" + std::string(p.name) + "/" + std::string(p.ud.value_or("-")) + "/" +
+             std::string(p.nb.value_or("-")) + "/" + (p.list_only ? "1" : "0") + "/" + p.url_mfds + "/";
+      const LabelProduct* bySeq = l.bySeqId(p.item_seq);
+      out += bySeq ? std::string(bySeq->name) : "none";
+      for (const Block& b : l.blocks(p.ud)) out += "/" + b.t + ":" + b.text + ":" + std::to_string(b.rows.size());
+      out += ";";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(LabelsBuild, SlicesGiveTheSameLabelsAsOneReading) {
+  auto once = Labels::fromText(std::string(kFile));
+  ASSERT_TRUE(once);
+  EXPECT_EQ(once->fetched, "2025-01-02");  // the first of two
+  EXPECT_EQ(once->source, "sA");
+  EXPECT_EQ(once->textCount(), 2u);  // the first "texts" only: k1 once, k3; k2 is no text
+  EXPECT_EQ(once->products("a").size(), 4u);  // both "a" records, in file order
+  EXPECT_EQ(once->products("cA").size(), 1u);
+  EXPECT_TRUE(once->products("x").empty());   // the second "drugs" is not read
+  EXPECT_EQ(once->bySeqId("1")->name, "가정");
+  EXPECT_EQ(once->blocks(once->products("a")[0].ud)[0].text, "one");
+  const std::string expected = dump(*once);
+  for (size_t slice : {1, 7, 64, 1000}) {
+    LabelsBuild b(std::make_shared<const std::string>(kFile));
+    int steps = 0;
+    while (!b.step(slice)) ++steps;
+    EXPECT_GT(steps, slice < 100 ? 10 : 1) << slice;
+    auto sliced = b.finish();
+    ASSERT_TRUE(sliced) << slice;
+    EXPECT_EQ(dump(*sliced), expected) << slice;
+  }
+}
+
+TEST(LabelsBuild, DateIsKnownBeforeTheTextsAreRead) {
+  std::string file = std::string(R"({"_fetched":"2025-01-02","texts":{"k":")") + std::string(1 << 20, 'x') + "\"}}";
+  LabelsBuild b(std::make_shared<const std::string>(file));
+  EXPECT_EQ(b.fetched(), std::optional<std::string>("2025-01-02"));
+  auto labels = b.finish();
+  ASSERT_TRUE(labels);
+  EXPECT_EQ(labels->fetched, "2025-01-02");
+
+  // no date member: known at the end, empty; the date after the drugs is still found
+  EXPECT_EQ(LabelsBuild(std::make_shared<const std::string>(R"({"drugs":{}})")).fetched(), std::optional<std::string>(""));
+  EXPECT_EQ(LabelsBuild(std::make_shared<const std::string>(R"({"drugs":{},"_fetched":"x"})")).fetched(),
+            std::optional<std::string>("x"));
+  // not an object: no labels, no date
+  EXPECT_EQ(LabelsBuild(std::make_shared<const std::string>("[1]")).fetched(), std::nullopt);
+  EXPECT_EQ(LabelsBuild(nullptr).fetched(), std::nullopt);
+}
+
+TEST(LabelsBuild, UnreadableTextsAreNoLabels) {
+  struct Case {
+    const char* text;
+    bool read;
+  } cases[] = {
+      {R"({"_fetched":"x","texts":{"k":"a\ud800b"}})", false},      // high surrogate alone
+      {R"({"_fetched":"x","texts":{"k":"a\ud800\u0041"}})", false},  // followed by no low one
+      {R"({"drugs":{"a":{"products":[{"name":"\uDBFF"}]}}})", false},
+      {R"({"_fetched":"x","texts":{"k":"\udc00 \ud83d\ude00"}})", true},  // a low one alone, and a pair
+      {R"({"_fetched":"x",})", false},
+      {"[1,2]", false},
+      {"", false},
+      {R"({"texts":[],"drugs":7})", true},
+  };
+  for (auto& c : cases) {
+    auto sliced = [&] {
+      LabelsBuild b(std::make_shared<const std::string>(c.text));
+      while (!b.step(3)) {
+      }
+      return b.finish();
+    }();
+    EXPECT_EQ(!!Labels::fromText(std::string(c.text)), c.read) << c.text;
+    EXPECT_EQ(!!sliced, c.read) << c.text;
+  }
+}
