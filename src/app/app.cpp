@@ -348,7 +348,9 @@ P::Frame App::beginDict(std::string dictText, std::optional<std::string> extraTe
   return take();
 }
 
-bool App::working() const { return dictJob_ || labelsJob_ || !search_->pipeline().fuzzyReady(); }
+bool App::working() const {
+  return dictJob_ || labelsJob_ || safety_->durWaiting() || !search_->pipeline().fuzzyReady();
+}
 
 const std::shared_ptr<const Labels>& App::labels() const {
   if (labelsJob_) {
@@ -366,10 +368,12 @@ std::optional<std::string> App::labelsDate() const {
 void App::onWork(double ms) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point end = Clock::now() + std::chrono::microseconds(static_cast<long long>(ms * 1000));
-  // Pieces of well under a millisecond each, until the slice is used: first the typo index (the
-  // first typing needs it soonest), then the label file, then the dictionary.
+  // Pieces of well under a millisecond each (the DUR file is one piece of a few), until the slice is
+  // used: first the typo index (the first typing needs it soonest), then the DUR file, the label
+  // file and the dictionary.
   do {
     if (!search_->pipeline().fuzzyReady()) search_->pipeline().warmFuzzy();
+    else if (safety_->readDur()) continue;
     else if (labelsJob_) stepLabels();
     else if (dictJob_ && dictJob_->step()) finishDict();
   } while (working() && Clock::now() < end);

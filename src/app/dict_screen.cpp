@@ -40,12 +40,12 @@ bool isAsciiLetter(char ch) { return isAsciiUpper(ch) || (ch >= 'a' && ch <= 'z'
 }  // namespace
 
 std::string dictDur(const ScreenCtx& c, const DictEntry& entry, const std::optional<DictProduct>& product) {
-  if (!c.safety || !c.safety->dur) return {};
+  if (!c.safety || !c.safety->dur()) return {};
   std::vector<std::string> seqs;
   for (auto& r : entry.products) seqs.push_back(sv(r.seq));
   Product shown;
   if (product) shown.item_seq = sv(product->seq);
-  return durPanelOf(*c.safety, seqs, product ? &shown : nullptr, c.safety->dur->codesOf("dict", sv(entry.id)),
+  return durPanelOf(*c.safety, seqs, product ? &shown : nullptr, c.safety->dur()->codesOf("dict", sv(entry.id)),
                     c.entered.ageMonths);
 }
 

@@ -9,14 +9,25 @@
 namespace tivra {
 
 const std::set<std::string>& SafetyFacts::pregnancyBanned(const std::vector<Drug>& drugs) const {
-  if (!pregBanned_) pregBanned_ = pregnancyBannedIds(dur ? &*dur : nullptr, drugs);
+  if (!pregBanned_) pregBanned_ = pregnancyBannedIds(dur() ? &*dur() : nullptr, drugs);
   return *pregBanned_;
+}
+
+bool SafetyFacts::readDur() const {
+  if (!durText_) return false;
+  if (auto file = readDurFile(*durText_)) dur_.emplace(std::move(*file));
+  durText_ = nullptr;
+  return true;
+}
+
+const std::optional<Dur>& SafetyFacts::dur() const {
+  readDur();
+  return dur_;
 }
 
 SafetyFacts readSafetyFacts(const AppData& d) {
   SafetyFacts f;
-  if (d.dur)
-    if (auto file = readDurFile(*d.dur)) f.dur.emplace(std::move(*file));
+  if (d.dur) f.durText_ = &*d.dur;
   if (d.recall) f.recall = readRecallFile(*d.recall);
   if (d.lactation) f.lactation = readLactationFile(*d.lactation);
   if (d.kr_supply) f.supply = readKrSupplyFile(*d.kr_supply);
@@ -25,24 +36,24 @@ SafetyFacts readSafetyFacts(const AppData& d) {
 
 std::string durPanelOf(const SafetyFacts& f, const std::vector<std::string>& seqs, const Product* shown,
                        const std::vector<std::string>& codes, std::optional<double> ageMonths) {
-  if (!f.dur) return {};
-  auto tags = f.dur->tags(seqs, ageMonths);
+  if (!f.dur()) return {};
+  auto tags = f.dur()->tags(seqs, ageMonths);
   tags.erase(std::remove_if(tags.begin(), tags.end(), [](const DurTag& t) { return t.tag == TAG_NO_SPLIT; }), tags.end());
   if (shown)
-    for (auto& t : f.dur->productTags(*shown, ageMonths))
+    for (auto& t : f.dur()->productTags(*shown, ageMonths))
       if (t.tag == TAG_NO_SPLIT) tags.push_back(t);
-  return ui::durPanelHtml(tags, f.dur->pairs(codes), ui::durSource(f.dur->file().fetched));
+  return ui::durPanelHtml(tags, f.dur()->pairs(codes), ui::durSource(f.dur()->file().fetched));
 }
 
 void installSafety(Seams& s, const SafetyFacts& f) {
   const SafetyFacts* facts = &f;
   s.safety.pregnancy = [facts](const Drug& d) {
     PregFact out;
-    if (!facts->dur) return out;
+    if (!facts->dur()) return out;
     // The file covers the drug when it lists the drug's ingredients or tags one of its products.
-    out.data = !facts->dur->codesOf("drug", d.id).empty() ||
-               std::any_of(d.products.begin(), d.products.end(), [&](const Product& p) { return facts->dur->maskOf(p.item_seq) != 0; });
-    for (auto& t : facts->dur->drugTags(d, std::nullopt))
+    out.data = !facts->dur()->codesOf("drug", d.id).empty() ||
+               std::any_of(d.products.begin(), d.products.end(), [&](const Product& p) { return facts->dur()->maskOf(p.item_seq) != 0; });
+    for (auto& t : facts->dur()->drugTags(d, std::nullopt))
       if (t.tag == TAG_PREG) {
         out.tagged = true;
         out.texts = t.texts;
@@ -62,14 +73,14 @@ void installSafety(Seams& s, const SafetyFacts& f) {
     return out;
   };
   s.safety.durTags = [facts](const Drug& d, std::optional<double> age) {
-    return facts->dur ? ui::durTagsHtml(facts->dur->drugTags(d, age)) : std::string();
+    return facts->dur() ? ui::durTagsHtml(facts->dur()->drugTags(d, age)) : std::string();
   };
   s.safety.durPanel = [facts](const Drug& d, const Product* shown, std::optional<double> age) {
-    if (!facts->dur) return std::string();
+    if (!facts->dur()) return std::string();
     std::vector<std::string> seqs;
     for (auto& p : d.products)
       if (!p.item_seq.empty()) seqs.push_back(p.item_seq);
-    return durPanelOf(*facts, seqs, shown, facts->dur->codesOf("drug", d.id), age);
+    return durPanelOf(*facts, seqs, shown, facts->dur()->codesOf("drug", d.id), age);
   };
   s.safety.recallBadge = [facts](const Product& p) { return ui::recallBadgeHtml(recallOf(facts->recallFile(), p.item_seq)); };
   s.safety.recallFacts = [facts](const Product& p) { return ui::recallFactHtml(recallOf(facts->recallFile(), p.item_seq)); };

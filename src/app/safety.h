@@ -16,7 +16,12 @@
 namespace tivra {
 
 struct SafetyFacts {
-  std::optional<Dur> dur;
+  // The DUR file, read at its first need or as a piece of the work between events (readDur).
+  const std::optional<Dur>& dur() const;
+  void setDur(Dur dur) { dur_.emplace(std::move(dur)), durText_ = nullptr; }
+  // Reads the DUR file when it still waits; answers whether it waited.
+  bool readDur() const;
+  bool durWaiting() const { return durText_ != nullptr; }
   std::optional<RecallFile> recall;
   std::optional<LactationFile> lactation;
   std::optional<KrSupplyFile> supply;
@@ -26,9 +31,13 @@ struct SafetyFacts {
 
  private:
   mutable std::optional<std::set<std::string>> pregBanned_;
+  mutable std::optional<Dur> dur_;
+  mutable const std::string* durText_ = nullptr;  // the bundle's DUR text, not read yet
+  friend SafetyFacts readSafetyFacts(const AppData& d);
 };
 
-// Each file that is absent or malformed leaves its member empty (its feature disappears).
+// Each file that is absent or malformed leaves its member empty (its feature disappears). The bundle
+// must outlive the facts: the DUR file is read from it later.
 SafetyFacts readSafetyFacts(const AppData& d);
 
 // The safety seams (pregnancy, lactation, DUR tags and panel, recall badge and facts, supply line).

@@ -111,7 +111,7 @@ std::string renderSetItem(const ScreenCtx& c, const Drug& drug, const SetItem& i
   std::string h = std::string("<div class=\"set-item") + (dose.blocked ? " blocked" : "") +
                   "\"><button type=\"button\" class=\"link\" data-open=\"drug:" + esc(drug.id) + "\"><b>" +
                   esc(drug.name_ko) + "</b></button> <small>" + esc(strip(label)) + "</small>";
-  if (c.safety && c.safety->dur && product) h += ui::durTagsHtml(c.safety->dur->productTags(*product, c.entered.ageMonths), true);
+  if (c.safety && c.safety->dur() && product) h += ui::durTagsHtml(c.safety->dur()->productTags(*product, c.entered.ageMonths), true);
   h += "<div class=\"set-dose\">" + doseText(dose, product, drug.display_unit, drug.id);
   if (r->titration.size() > 1 && !dose.blocked) h += " <small>" + esc(titrationRule(*r, drug.display_unit)) + "</small>";
   h += "</div>";
@@ -212,8 +212,8 @@ Cards setDrugCards(const CardCtx& k, const std::vector<SetItem>& items,
     }
     summary += ageTag;
     std::string tail;
-    if (c.safety && c.safety->dur && shown)
-      if (const Product* p = lineProduct(*d, *shown)) tail = ui::durTailHtml(c.safety->dur->productTags(*p, c.entered.ageMonths), c.pregnant);
+    if (c.safety && c.safety->dur() && shown)
+      if (const Product* p = lineProduct(*d, *shown)) tail = ui::durTailHtml(c.safety->dur()->productTags(*p, c.entered.ageMonths), c.pregnant);
     std::string key = "dcard:" + d->id + ":" + item.regimen;
     cards += std::string("<details class=\"dcard") + (shown ? "" : " off") + "\" data-key=\"" + esc(key) + "\"" +
              (c.openSecs.count(key) ? " open" : "") + "><summary>" + summary + tail + ui::icon("chevron", 16) + "</summary>" +
@@ -429,7 +429,7 @@ SetScreenOut renderSet(const ScreenCtx& c, const Set& set, const SetScreenIn& in
     if (noLiq(c, l)) h += liquidAltHtml(c, l.drugId, calc ? &*calc : nullptr);
   if (std::string(setPopulation(set)) == "all" && !c.hasAgeOrWeight && lines)
     h += ui::askWeightHtml("소아면 체중을 알려 주세요", c.askWeight);
-  if (c.safety && c.safety->dur) {
+  if (c.safety && c.safety->dur()) {
     std::vector<SetPairItem> pairItems;
     for (auto& it : s.items) {
       const Drug* d = findDrug(c.data, it.drug);
@@ -438,9 +438,9 @@ SetScreenOut renderSet(const ScreenCtx& c, const Set& set, const SetScreenIn& in
       if (!only && it.alt)
         for (auto& other : s.items)
           if (other.drug == it.drug && other.choice) only = other.choice;
-      pairItems.push_back({d->name_ko, c.safety->dur->codesOf("drug", d->id), only});
+      pairItems.push_back({d->name_ko, c.safety->dur()->codesOf("drug", d->id), only});
     }
-    h += ui::setPairAlertHtml(c.safety->dur->setPairs(pairItems), ui::alertIcon());
+    h += ui::setPairAlertHtml(c.safety->dur()->setPairs(pairItems), ui::alertIcon());
   }
   if (c.toolsOpen && lines) h += toolRow(c, set.chronic, days);
   h += cards.html;

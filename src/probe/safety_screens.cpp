@@ -62,12 +62,12 @@ std::string drugSafetyJson(App& app, const Drug& drug, const Product* product) {
   const SafetyFacts& f = app.safety();
   std::optional<double> age = app.rxPatient().ageMonths;
   std::vector<std::string> tags, pairs, recalls;
-  if (f.dur) {
-    for (auto& t : f.dur->drugTags(drug, age)) tags.push_back((t.hot ? "● " : "") + t.tag);
+  if (f.dur()) {
+    for (auto& t : f.dur()->drugTags(drug, age)) tags.push_back((t.hot ? "● " : "") + t.tag);
     if (product)
-      for (auto& t : f.dur->productTags(*product, age))
+      for (auto& t : f.dur()->productTags(*product, age))
         if (t.tag == TAG_NO_SPLIT) tags.push_back(t.tag);
-    for (auto& p : f.dur->pairs(f.dur->codesOf("drug", drug.id))) pairs.push_back(p.name + (p.why.empty() ? "" : " — " + p.why));
+    for (auto& p : f.dur()->pairs(f.dur()->codesOf("drug", drug.id))) pairs.push_back(p.name + (p.why.empty() ? "" : " — " + p.why));
   }
   if (product)
     for (auto& r : recallOf(f.recallFile(), product->item_seq)) recalls.push_back(recallDate(r.date) + " " + r.reason);

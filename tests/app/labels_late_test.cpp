@@ -1,6 +1,6 @@
-// The label file is read between events after the start: the status line shows its date at once,
-// and a screen that needs the labels before the reading is done reads the rest on the spot. Either
-// way every screen is the one drawn with the labels read in full.
+// The label file and the DUR file are read between events after the start: the status line shows
+// the labels' date at once, and a screen that needs either before the reading is done reads it on
+// the spot. Either way every screen is the one drawn with both read in full.
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
@@ -22,9 +22,10 @@ std::shared_ptr<const AppData> withoutLabels() {
 }
 
 TEST(AppLabels, ScreensAreTheSameBeforeAndAfterTheLabelFileIsRead) {
-  // a child's prescription that reads a label dose table, label quotes of drug screens, a product list
+  // a child's prescription that reads a label dose table, label quotes and DUR tags of drug screens,
+  // a product list, a pregnant patient (the DUR file's pregnancy bans)
   const char* queries[] = {"3세 16kg 이부프로펜", "2세 12kg 이부프로펜", "타이레놀", "4세 16kg 타이레놀", "아목시실린",
-                           "세프트리악손", "에피네프린"};
+                           "세프트리악손", "에피네프린", "임신 30주 이부프로펜"};
   int differsWithout = 0;
   for (const char* q : queries) {
     SCOPED_TRACE(q);

@@ -91,8 +91,8 @@ TEST(SetScreen, PairAlertsReadBothWaysAndEveryLineWarns) {
   f.patient(400, 60);
   SafetyFacts facts;
   // the pair is stored under ibuprofen's ingredient only
-  facts.dur.emplace(*readDurFile(R"({"ingr": {"A": {"ko": "아세트아미노펜"}, "I": {"ko": "이부프로펜"}},
-      "pair": {"I": [["A", "시험용 이유"]]}, "drug": {"acetaminophen": ["A"], "ibuprofen": ["I"]}})"));
+  facts.setDur(Dur(*readDurFile(R"({"ingr": {"A": {"ko": "아세트아미노펜"}, "I": {"ko": "이부프로펜"}},
+      "pair": {"I": [["A", "시험용 이유"]]}, "drug": {"acetaminophen": ["A"], "ibuprofen": ["I"]}})")));
   f.ctx.safety = &facts;
   Set set = setOf("set_fever_adult");
   for (auto& it : set.items) it.choice.reset();  // not a choose-one group here

@@ -1,5 +1,7 @@
 #include "lib/data/data_check.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace tivra {
@@ -18,6 +20,17 @@ struct StringStops {
   }
 };
 constexpr StringStops kStops;
+
+// Whether any of the eight bytes at p stops a plain run (a quote, a backslash or a control
+// character): one word at a time, as long strings are mostly plain.
+bool hasStop(const char* p) {
+  constexpr uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+  uint64_t v;
+  std::memcpy(&v, p, 8);
+  auto hasZero = [&](uint64_t x) { return ((x - kOnes) & ~x & kHighs) != 0; };
+  bool below20 = ((v - kOnes * 0x20) & ~v & kHighs) != 0;
+  return below20 || hasZero(v ^ (kOnes * '"')) || hasZero(v ^ (kOnes * '\\'));
+}
 
 }  // namespace
 
@@ -124,6 +137,7 @@ class JsonScan::Scanner {
     if (!eat('"')) return false;
     const size_t n = s_.size();
     while (i_ < n) {
+      while (i_ + 8 <= n && !hasStop(s_.data() + i_)) i_ += 8;
       while (i_ < n && !kStops.stop[static_cast<unsigned char>(s_[i_])]) ++i_;
       if (i_ >= n) return false;
       unsigned char c = static_cast<unsigned char>(s_[i_]);
