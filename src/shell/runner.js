@@ -95,6 +95,23 @@ export function nextTask(win, fn) {
   else win.setTimeout(fn, 0);
 }
 
+// A queue run once at the next animation frame: push(item, key) adds the item, or replaces the item
+// queued under the same key in its place; without a key every item is kept, in order.
+function frameQueue(win, runOne) {
+  let due = new Map();
+  let next = 0;
+  return (item, key = next++) => {
+    if (!due.size) {
+      win.requestAnimationFrame(() => {
+        const now = [...due.values()];
+        due = new Map();
+        for (const x of now) runOne(x);
+      });
+    }
+    due.set(key, item);
+  };
+}
+
 // Effects that keep their place behind a late effect of the same frame.
 const AFTER_LATE = new Set(['focus', 'blur', 'scroll', 'scrollTo', 'reveal', 'gotoSection', 'measure', 'restartClass']);
 
@@ -109,20 +126,11 @@ export function createRunner(core, doc = document, win = window, { bridge = {}, 
   let wakeLock = null;
   let tracking = false; // the core follows a press on the brand
   const layers = createLayers(doc, (event) => send(event));
-  const follow = new Map(); // selections to follow into view at the next animation frame, by selector
   const canWait = typeof win.requestAnimationFrame === 'function';
-  let waiting = []; // late effects for the next animation frame, in order
-
-  function later(e) {
-    if (!waiting.length) {
-      win.requestAnimationFrame(() => {
-        const due = waiting;
-        waiting = [];
-        for (const w of due) (w.kind === 'scroll' ? scrollNow(w) : run(w));
-      });
-    }
-    waiting.push(e);
-  }
+  // selections to follow into view at the next animation frame, the last one for each selector
+  const follow = frameQueue(win, (e) => scrollNow(e));
+  // late effects for the next animation frame, in order
+  const later = frameQueue(win, (e) => (e.kind === 'scroll' ? scrollNow(e) : run(e)));
 
   function apply(frame) {
     if (!frame || typeof frame !== 'object') return frame;
@@ -257,16 +265,8 @@ export function createRunner(core, doc = document, win = window, { bridge = {}, 
         // The selection followed into view ("nearest") waits for the next animation frame, once a
         // frame: scrolling inside the event would force the style and layout of the list just
         // drawn, again for every event of the frame.
-        if (e.block === 'nearest' && typeof win.requestAnimationFrame === 'function') {
-          if (!follow.size) {
-            win.requestAnimationFrame(() => {
-              const due = [...follow.values()];
-              follow.clear();
-              for (const f of due) scrollNow(f);
-            });
-          }
-          follow.set(e.sel, e);
-        } else scrollNow(e);
+        if (e.block === 'nearest' && canWait) follow(e, e.sel);
+        else scrollNow(e);
         break;
       case 'install': {
         // The browser's saved install offer can be shown once.
