@@ -11,7 +11,8 @@ import path from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { parseArgs } from 'node:util';
 
-import { launch, serve } from '../tests/e2e/lib.mjs';
+import { serve } from '../tests/e2e/lib.mjs';
+import { launch } from './cdp_browser.mjs';
 
 const ROOT = path.resolve(path.dirname(new URL(import.meta.url).pathname), '..');
 const { values: opt } = parseArgs({
@@ -138,9 +139,9 @@ async function stopTrace(cdp, file) {
 async function pageLoad(browser, server, names, traceFile) {
   const page = await browser.page();
   await page.addInitScript(PROBE);
-  const cdp = await page.context().newCDPSession(page);
+  const { cdp } = page;
   if (traceFile) await startTrace(cdp);
-  await page.goto(server.url + '/index.html', { waitUntil: 'commit' });
+  await page.goto(server.url + '/index.html');
   await page.waitForFunction(() => window.__bench && window.__bench.usable !== null, null, { timeout: 120000, polling: 5 });
   const timeOrigin = await page.evaluate(() => performance.timeOrigin);
   progress('usable');

@@ -55,7 +55,17 @@ export function wrapCore(m) {
   return core;
 }
 
-// Instantiates the module; `options` go to the module factory (under node: {wasmBinary}).
-export async function loadCore(options = {}) {
-  return wrapCore(await createTivra(options));
+// Instantiates the module; `options` go to the module factory (under node: {wasmBinary}). `early`,
+// the page head's compile of the module (a promise of the compiled module, or of null when it
+// failed), is instantiated when it holds one; otherwise the module fetches and compiles itself.
+export async function loadCore(options = {}, early = globalThis.__tivraWasm) {
+  const compiled = early ? await early : null;
+  if (!(compiled instanceof WebAssembly.Module)) return wrapCore(await createTivra(options));
+  let failed;
+  const failure = new Promise((_, reject) => { failed = reject; });
+  const instantiateWasm = (imports, done) => {
+    WebAssembly.instantiate(compiled, imports).then((instance) => done(instance, compiled), failed);
+    return {};
+  };
+  return wrapCore(await Promise.race([createTivra({ ...options, instantiateWasm }), failure]));
 }

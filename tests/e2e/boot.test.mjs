@@ -51,6 +51,9 @@ test('the page boots on the sample data and shows what was loaded', async () => 
     assert.ok(await page.$('#q'));
     assert.deepEqual(await page.evaluate(() => window.tivraSplash.calls), ['ready']);
     assert.deepEqual(page.errors, []);
+    // The core's module was compiled from the page head (off the page's thread) and requested once.
+    assert.equal(await page.evaluate(async () => (await window.__tivraWasm) instanceof WebAssembly.Module), true);
+    assert.equal(server.requests.filter((r) => r.startsWith('/js/tivra.wasm')).length, 1);
     // The ten first files, then the others one at a time, each exactly once.
     const asked = server.requests.filter((r) => r.startsWith('/data/'));
     assert.equal(asked.length, 21);
