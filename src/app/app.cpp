@@ -33,6 +33,14 @@ std::optional<double> firstNumber(const JsRegex& re, const std::string& text) {
 }
 }  // namespace
 
+App::QueryKidney App::queryKidney(const std::string& q) {
+  static const JsRegex gfrRe = JsRegex::literal("\\be?gfr\\s*(\\d+(?:\\.\\d+)?)", "i");
+  static const JsRegex crRe = JsRegex::literal("(?:\\bcr|크레아티닌)\\s*(\\d+(?:\\.\\d+)?)", "i");
+  static const JsRegex crclRe = JsRegex::literal("\\b(?:crcl|ccr)\\s*(\\d+(?:\\.\\d+)?)", "i");
+  static const JsRegex hdRe = JsRegex::literal("투석|혈액투석|복막투석|\\bHD\\b", "i");
+  return {firstNumber(gfrRe, q), firstNumber(crRe, q), firstNumber(crclRe, q), hdRe.test(q)};
+}
+
 App::App(std::shared_ptr<const AppData> data, Env env, P::EnvFlags flags, Seams seams)
     : data_(std::move(data)), env_(env), flags_(flags), seams_(std::move(seams)) {
   const AppData& d = *data_;
@@ -165,14 +173,7 @@ void App::setQueryInner(const std::string& q) {
   if (!blank(q) && blank(state_.query)) state_.rxDays.reset();
   state_.query = q;
 
-  // Kidney values read from the raw text.
-  static const JsRegex gfrRe = JsRegex::literal("\\be?gfr\\s*(\\d+(?:\\.\\d+)?)", "i");
-  static const JsRegex crRe = JsRegex::literal("(?:\\bcr|크레아티닌)\\s*(\\d+(?:\\.\\d+)?)", "i");
-  static const JsRegex crclRe = JsRegex::literal("\\b(?:crcl|ccr)\\s*(\\d+(?:\\.\\d+)?)", "i");
-  static const JsRegex hdRe = JsRegex::literal("투석|혈액투석|복막투석|\\bHD\\b", "i");
-  auto egfr = firstNumber(gfrRe, q), scr = firstNumber(crRe, q), crcl = firstNumber(crclRe, q);
-  bool dialysis = hdRe.test(q);
-
+  QueryKidney kidney = queryKidney(q);
   takeResult(search_->pipeline().run(q));
   std::vector<ChoiceItem> items;
   for (const Hit& h : state_.tie) items.push_back({h.kind + ":" + h.id, h.title});
@@ -181,7 +182,7 @@ void App::setQueryInner(const std::string& q) {
   weakHint_.clear();
 
   // The remaining patient: a query with an age or a weight replaces it, other values are added.
-  mergeQueryPatient(patientOf(state_.parsed), egfr, scr, crcl, dialysis);
+  mergeQueryPatient(patientOf(state_.parsed), kidney.egfr, kidney.scr, kidney.crcl, kidney.dialysis);
   if (state_.parsed.days) state_.rxDays = *state_.parsed.days;
   state_.selected = 0;
 
@@ -349,11 +350,11 @@ P::Frame App::beginDict(std::string dictText, std::optional<std::string> extraTe
 }
 
 bool App::working() const {
-  return dictJob_ || labelsJob_ || safety_->durWaiting() || !search_->pipeline().fuzzyReady();
+  return dictJob_ || labelsJob_ || safety_->durWaiting() || !search_->pipeline().fuzzyReady() || rehearsalDue();
 }
 
 const std::shared_ptr<const Labels>& App::labels() const {
-  if (labelsJob_) {
+  if (labelsJob_ && !rehearsing_) {
     labels_ = labelsJob_->finish();
     labelsJob_.reset();
   }
@@ -368,11 +369,13 @@ std::optional<std::string> App::labelsDate() const {
 void App::onWork(double ms) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point end = Clock::now() + std::chrono::microseconds(static_cast<long long>(ms * 1000));
-  // Pieces of well under a millisecond each (the DUR file is one piece of a few), until the slice is
-  // used: first the typo index (the first typing needs it soonest), then the DUR file, the label
-  // file and the dictionary.
+  // Pieces of well under a millisecond each (the DUR file and the rehearsal's are pieces of a few),
+  // until the slice is used: what the first typing needs soonest first (the rehearsal's search, the
+  // typo index, the rest of the rehearsal), then the DUR file, the label file and the dictionary.
   do {
-    if (!search_->pipeline().fuzzyReady()) search_->pipeline().warmFuzzy();
+    if (!pastFirstRehearsal()) rehearse();
+    else if (!search_->pipeline().fuzzyReady()) search_->pipeline().warmFuzzy();
+    else if (rehearsalDue()) rehearse();
     else if (safety_->readDur()) continue;
     else if (labelsJob_) stepLabels();
     else if (dictJob_ && dictJob_->step()) finishDict();

@@ -256,6 +256,12 @@ class App {
   // Search and opening.
   void setQuery(const std::string& q);
   void setQueryInner(const std::string& q);
+  // Kidney values read from the raw text of a query.
+  struct QueryKidney {
+    OptNum egfr, scr, crcl;
+    bool dialysis = false;
+  };
+  static QueryKidney queryKidney(const std::string& q);
   void takeResult(PipelineResult r);
   void open(const std::string& kind, const std::string& id, const std::optional<std::string>& productSeq);
   void moveSel(int d);
@@ -392,7 +398,8 @@ class App {
   // Work between events: the typo index built ahead of need, the label file read, the dictionary
   // being taken in.
   bool working() const;
-  // The label file: read on here at once when a screen needs it before the work between events is done.
+  // The label file: read on here at once when a screen needs it before the work between events is
+  // done (none while the rehearsal draws before it is read).
   const std::shared_ptr<const Labels>& labels() const;
   // The label file's date as the status line shows it (none: no label file), known before the file is read.
   std::optional<std::string> labelsDate() const;
@@ -401,6 +408,13 @@ class App {
   bool finishDict();
   // Reads a slice of the label file; once it is read, redraws the status line.
   void stepLabels();
+  // The rehearsal of a first keystroke between events (app/rehearsal.cpp): a search and the pieces
+  // of a drug screen drawn into nothing, so that the code and the tables the first typing needs are
+  // made before it. rehearse() does the next piece; rehearsalDue() says whether one is left;
+  // pastFirstRehearsal() whether the piece that needs no typo index is done.
+  void rehearse();
+  bool rehearsalDue() const;
+  bool pastFirstRehearsal() const { return rehearsed_ > 0; }
 
   // Layout and windows (app/window.cpp): the wanted width, the shape, the text size, the three
   // columns, the desktop window's controls and the brand drag, the shown event and window focus.
@@ -498,6 +512,8 @@ class App {
   std::optional<std::pair<std::string, size_t>> oldNames_;  // the old brand names' date and count, once loaded
   mutable std::shared_ptr<const Labels> labels_;  // see labels()
   mutable std::unique_ptr<LabelsBuild> labelsJob_;  // the label file being read between events
+  int rehearsed_ = 0;                               // pieces of the rehearsal done
+  bool rehearsing_ = false;                         // a piece of it runs: the label file is not read on for it
   bool labelsPartial_ = false;
   Prefs prefs_;
   AppState state_;
