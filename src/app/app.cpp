@@ -370,12 +370,12 @@ void App::onWork(double ms) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point end = Clock::now() + std::chrono::microseconds(static_cast<long long>(ms * 1000));
   // Pieces of well under a millisecond each (the DUR file and the rehearsal's are pieces of a few),
-  // until the slice is used: what the first typing needs soonest first (the rehearsal's search, the
-  // typo index, the rest of the rehearsal), then the DUR file, the label file and the dictionary.
+  // until the slice is used: what the first typing needs soonest first (the rehearsal of its search
+  // and first drug screen, the typo index, the rehearsal of a word it corrects), then the DUR file,
+  // the label file and the dictionary.
   do {
-    if (!pastFirstRehearsal()) rehearse();
+    if (rehearsalNext()) rehearse();
     else if (!search_->pipeline().fuzzyReady()) search_->pipeline().warmFuzzy();
-    else if (rehearsalDue()) rehearse();
     else if (safety_->readDur()) continue;
     else if (labelsJob_) stepLabels();
     else if (dictJob_ && dictJob_->step()) finishDict();

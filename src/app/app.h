@@ -410,11 +410,11 @@ class App {
   void stepLabels();
   // The rehearsal of a first keystroke between events (app/rehearsal.cpp): a search and the pieces
   // of a drug screen drawn into nothing, so that the code and the tables the first typing needs are
-  // made before it. rehearse() does the next piece; rehearsalDue() says whether one is left;
-  // pastFirstRehearsal() whether the piece that needs no typo index is done.
+  // made before it. rehearse() does the next piece; rehearsalDue() says whether one is left,
+  // rehearsalNext() whether it can be done now (the last one waits for the typo index).
   void rehearse();
   bool rehearsalDue() const;
-  bool pastFirstRehearsal() const { return rehearsed_ > 0; }
+  bool rehearsalNext() const;
 
   // Layout and windows (app/window.cpp): the wanted width, the shape, the text size, the three
   // columns, the desktop window's controls and the brand drag, the shown event and window focus.

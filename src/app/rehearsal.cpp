@@ -15,7 +15,10 @@
 namespace tivra {
 namespace {
 
+// The pieces in order: the first keys' search, the drug screen in four, then (once the typo index
+// is built) a syllable that finds nothing.
 constexpr int kRehearsalPieces = 6;
+constexpr int kMissPiece = 5;
 
 // The drug rehearsed: the first with regimens and products (every piece of its screen is drawn).
 const Drug* rehearsedDrug(const AppData& d) {
@@ -27,6 +30,10 @@ const Drug* rehearsedDrug(const AppData& d) {
 }  // namespace
 
 bool App::rehearsalDue() const { return rehearsed_ < kRehearsalPieces; }
+
+bool App::rehearsalNext() const {
+  return rehearsalDue() && (rehearsed_ != kMissPiece || search_->pipeline().fuzzyReady());
+}
 
 void App::rehearse() {
   const int piece = rehearsed_++;
@@ -45,7 +52,7 @@ void App::rehearse() {
     pipeline.run(first);
     return;
   }
-  if (piece == 1) {
+  if (piece == kMissPiece) {
     // a syllable being composed that finds nothing: the typo correction's way
     pipeline.run(drug->name_ko + initial);
     return;
@@ -63,15 +70,15 @@ void App::rehearse() {
   c.srcOrder = drug->sources;
   DrugPatient p = drugPatient(c, *drug);
   std::vector<RegimenRow> rows = regimenRows(c, *drug, p);
-  if (piece == 2) return;
+  if (piece == 1) return;
   RxBuildOptions o;
   o.days = c.rxDays;
   o.regimen = selectedRegimen(c, *drug);
   RxResult result = buildDrugRx(*drug, c.rx, c.rxc, o);
   AnswerPieces a = rxAnswer(c, result, "drug", drug);
-  if (piece == 3) return;
+  if (piece == 2) return;
   drugSections(c, *drug, p, rows, &result, a.omSec);
-  if (piece == 4) return;
+  if (piece == 3) return;
   renderDrug(c, *drug);
 }
 
