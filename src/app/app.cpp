@@ -44,7 +44,8 @@ App::QueryKidney App::queryKidney(const std::string& q) {
 App::App(std::shared_ptr<const AppData> data, Env env, P::EnvFlags flags, Seams seams)
     : data_(std::move(data)), env_(env), flags_(flags), seams_(std::move(seams)) {
   const AppData& d = *data_;
-  if (d.labels) labelsJob_ = std::make_unique<LabelsBuild>(std::shared_ptr<const std::string>(data_, &*d.labels));
+  if (d.labels)
+    labelsJob_ = std::make_unique<LabelsBuild>(std::shared_ptr<const std::string>(data_, &*d.labels), d.labelsOutline);
   labelsPartial_ = d.labelsPartial;
   prefs_ = loadPrefs(env_.storage);
   SearchSetupOptions o;
@@ -354,9 +355,11 @@ bool App::working() const {
 }
 
 const std::shared_ptr<const Labels>& App::labels() const {
+  // Needed before the reading is done: the labels as far as read, which read the drugs a screen
+  // looks up at once; the work between events reads the others.
   if (labelsJob_ && !rehearsing_) {
-    labels_ = labelsJob_->finish();
-    labelsJob_.reset();
+    labels_ = labelsJob_->open();
+    if (labelsJob_->done()) labelsJob_.reset();
   }
   return labels_;
 }

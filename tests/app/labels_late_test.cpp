@@ -26,18 +26,29 @@ TEST(AppLabels, ScreensAreTheSameBeforeAndAfterTheLabelFileIsRead) {
   // a product list, a pregnant patient (the DUR file's pregnancy bans)
   const char* queries[] = {"3세 16kg 이부프로펜", "2세 12kg 이부프로펜", "타이레놀", "4세 16kg 타이레놀", "아목시실린",
                            "세프트리악손", "에피네프린", "임신 30주 이부프로펜"};
+  // the label file without the outline of its check at load: the reading scans it itself
+  auto unoutlined = std::make_shared<AppData>(*sampleData());
+  ASSERT_TRUE(unoutlined->labelsOutline);
+  unoutlined->labelsOutline.reset();
   int differsWithout = 0;
   for (const char* q : queries) {
     SCOPED_TRACE(q);
-    AppDriver pending, read, none(withoutLabels());
+    AppDriver read, none(withoutLabels());
     workAll(read);
-    Seen first = pending.type(q);  // the first screen needs the labels before any work was done
     Seen after = read.type(q);
-    EXPECT_EQ(first.region("detail"), after.region("detail"));
-    EXPECT_EQ(first.region("side"), after.region("side"));
-    Seen open = pending.key("Enter"), openRead = read.key("Enter");
-    EXPECT_EQ(pending.detail, read.detail);
-    EXPECT_EQ(open.copyText(), openRead.copyText());
+    Seen openRead = read.key("Enter");
+    // the first screen needs the labels before any work was done, or while the reading goes on
+    for (int works : {0, 30, 300, -1}) {
+      SCOPED_TRACE(works);
+      AppDriver pending(works < 0 ? std::shared_ptr<const AppData>(unoutlined) : sampleData());
+      for (int i = 0; i < works; ++i) pending.send(R"({"type":"work","ms":0})");
+      Seen first = pending.type(q);
+      EXPECT_EQ(first.region("detail"), after.region("detail"));
+      EXPECT_EQ(first.region("side"), after.region("side"));
+      Seen open = pending.key("Enter");
+      EXPECT_EQ(pending.detail, read.detail);
+      EXPECT_EQ(open.copyText(), openRead.copyText());
+    }
     none.type(q);
     none.key("Enter");
     if (none.detail != read.detail) ++differsWithout;

@@ -146,8 +146,19 @@ AppDataResult readAppData(std::map<std::string, std::string>&& files) {
       !readRequired(files, "sources", nullptr, readSource, d->sources, res.error))
     return res;
 
-  for (auto& r : kRaw)
-    if (std::string* text = findFile(files, r.key)) (*d).*r.member = checkedText(std::move(*text));
+  for (auto& r : kRaw) {
+    std::string* text = findFile(files, r.key);
+    if (!text) continue;
+    if (r.member != &AppData::labels) {
+      (*d).*r.member = checkedText(std::move(*text));
+      continue;
+    }
+    // the label file's check outlines it too, so that its reader starts where the check ended
+    std::optional<JsonOutline> outline;
+    d->labels = std::move(*text);
+    if (checkJson(*d->labels, outline) != JsonCheck::Value) d->labels.reset();
+    else if (outline) d->labelsOutline = std::make_shared<const JsonOutline>(std::move(*outline));
+  }
 
   if (const std::string* text = findFile(files, "terms")) {
     std::vector<JsonMember> list;

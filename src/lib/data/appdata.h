@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/data/data_check.h"
 #include "lib/data/records.h"
 
 namespace tivra {
@@ -26,6 +27,9 @@ struct AppData {
       kr_supply, query_rules, no_typo, integrity, purposes, v2;
 
   bool labelsPartial = false;     // the bundle came from the web core file
+  // The label file's outline, found by its check at load (offsets into `labels`): its reader then
+  // needs no pass of its own over the text. None from a bundle.
+  std::shared_ptr<const JsonOutline> labelsOutline;
   std::optional<std::string> _updated;  // only when the bundle object itself carries it
 };
 

@@ -31,12 +31,14 @@ std::shared_ptr<const Labels> Labels::fromText(std::shared_ptr<const std::string
 
 const LabelProduct* Labels::bySeqId(std::string_view seq) const {
   if (seq.empty()) return nullptr;
+  if (unread_) return unreadBySeq(seq);
   auto it = bySeq_.find(seq);
   return it == bySeq_.end() ? nullptr : it->second;
 }
 
 const std::vector<LabelProduct>& Labels::products(std::string_view drugId) const {
   static const std::vector<LabelProduct> kNone;
+  if (unread_) readDrug(drugId);
   auto it = drugs_.find(drugId);
   return it == drugs_.end() ? kNone : it->second;
 }

@@ -32,6 +32,9 @@ struct LabelProduct {
 
 class Labels {
  public:
+  Labels();
+  ~Labels();
+
   // Reads the label file's text, which stays shared and unchanged: texts and fields are views of
   // it. Null when the text is not a JSON object. The bundle's text is read without a copy through
   // std::shared_ptr<const std::string>(bundle, &*bundle->labels).
@@ -40,6 +43,9 @@ class Labels {
 
   std::string fetched;  // "_fetched"
   std::string source;   // "_source"
+
+  // The lookups answer the same whether or not the file's drugs have all been read: a Labels handed
+  // out while its reading goes on (LabelsBuild::open) reads the drugs a lookup needs at that moment.
 
   // The product with that code (the first listed), or nullptr; nullptr for "".
   const LabelProduct* bySeqId(std::string_view seq) const;
@@ -53,11 +59,15 @@ class Labels {
 
  private:
   friend class LabelsBuild;  // reads the file into these
+  class Unread;              // the drugs not read yet (label_build.cpp)
+  void readDrug(std::string_view drugId) const;                   // unless read
+  const LabelProduct* unreadBySeq(std::string_view seq) const;    // bySeqId while drugs are unread
   std::shared_ptr<const std::string> buffer_;
   std::unique_ptr<rawjson::Arena> arena_;
   TextStore texts_;
   std::unordered_map<std::string_view, std::vector<LabelProduct>> drugs_;
   std::unordered_map<std::string_view, const LabelProduct*> bySeq_;
+  std::unique_ptr<Unread> unread_;  // while some drugs are not read yet; bySeq_ is filled once all are
 };
 
 }  // namespace tivra

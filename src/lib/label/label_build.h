@@ -1,18 +1,21 @@
 // Reading the label file a slice at a time: one scan over the text (the text store's keys and the
-// drugs' places noted as they go by), then the drugs read one by one, then the codes indexed. The
-// result is the same Labels as Labels::fromText, which runs this reading at once.
+// drugs' places noted as they go by; none when the file's check at load outlined it), then the
+// drugs read one by one, then the codes indexed. The result is the same Labels as Labels::fromText,
+// which runs this reading at once.
 #pragma once
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "lib/data/data_check.h"
 #include "lib/label/label.h"
 
 namespace tivra {
 
 class LabelsBuild {
  public:
-  explicit LabelsBuild(std::shared_ptr<const std::string> text);
+  // `outline`, when given, is the text's outline (checkJson): the scan is then done at once.
+  explicit LabelsBuild(std::shared_ptr<const std::string> text, std::shared_ptr<const JsonOutline> outline = nullptr);
   ~LabelsBuild();
   LabelsBuild(const LabelsBuild&) = delete;
   LabelsBuild& operator=(const LabelsBuild&) = delete;
@@ -20,8 +23,13 @@ class LabelsBuild {
   // Reads on for about `bytes` more of the text (a drug or the code index counts as one piece);
   // true once the reading is done.
   bool step(size_t bytes);
+  bool done() const;
   // Reads the rest at once; the Labels, or null when the text is not a readable JSON object.
   std::shared_ptr<const Labels> finish();
+  // Ends the scan if it is not done, and answers the Labels (null when the text is not readable)
+  // while the drugs are still being read: a lookup reads the drugs it needs then, and the steps
+  // read the others. Its answers are those of finish()'s Labels.
+  std::shared_ptr<const Labels> open();
 
   // Reads on until the file's date is known: the first "_fetched" member has gone by, or the
   // text is done. Then, unless the text turns out unreadable further on, the Labels have this

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace tivra;
 
 namespace {
@@ -16,13 +18,15 @@ const char* kFile = R"J({"_source":"s\u0041","_fetched":"2025-01-02","_fetched":
   "drugs":{"a":{"products":[{"item_seq":"1","name":"가정","ud":"k1","list_only":true},{"item_seq":"1","name":"가2"},7,
                             {"name":"noseq","url_mfds":"u","ud":"k3"}]},
            "b":[1],"c\u0041":{"products":[{"item_seq":"9","name":"C","n":1e999}]},
-           "a":{"products":[{"item_seq":"2","name":"가3","nb":"k2"}]},"d":{"products":{}}},
+           "e":{"products":[{"item_seq":"2","name":"E2"},{"item_seq":"3\u0034","name":"E34"}]},
+           "a":{"products":[{"item_seq":"2","name":"가3","nb":"k2"}]},"d":{"products":{}},
+           "f":{"products":[{"item_seq":"34","name":"F34"},{"item\u005fseq":"77","name":"F77"}]}},
   "drugs":{"x":{"products":[{"item_seq":"5"}]}}})J";
 
 // Everything a screen reads of the labels, as one text.
 std::string dump(const Labels& l) {
   std::string out = l.fetched + "|" + l.source + "|" + std::to_string(l.textCount()) + "\n";
-  for (const char* id : {"a", "b", "cA", "c\\u0041", "d", "x"}) {
+  for (const char* id : {"a", "b", "cA", "c\\u0041", "d", "e", "f", "x"}) {
     out += std::string(id) + ":";
     for (const LabelProduct& p : l.products(id)) {
       out += std::string(p.item_seq) + "/" + std::string(p.name) + "/" + std::string(p.ud.value_or("-")) + "/" +
@@ -34,7 +38,19 @@ std::string dump(const Labels& l) {
     }
     out += "\n";
   }
-  return out;
+  for (const char* seq : {"1", "2", "34", "3\\u0034", "77", "9", "none", ""}) {
+    const LabelProduct* p = l.bySeqId(seq);
+    out += std::string(seq) + "=" + (p ? std::string(p->name) : "-") + " ";
+  }
+  const LabelProduct* byName = l.byName("a", "가 3");
+  return out + (byName ? std::string(byName->name) : "-");
+}
+
+// The file's outline as its check at load finds it.
+std::shared_ptr<const JsonOutline> outlineOf(const std::string& text) {
+  std::optional<JsonOutline> o;
+  if (checkJson(text, o) != JsonCheck::Value || !o) return nullptr;
+  return std::make_shared<const JsonOutline>(std::move(*o));
 }
 
 }  // namespace
@@ -102,5 +118,64 @@ TEST(LabelsBuild, UnreadableTextsAreNoLabels) {
     }();
     EXPECT_EQ(!!Labels::fromText(std::string(c.text)), c.read) << c.text;
     EXPECT_EQ(!!sliced, c.read) << c.text;
+  }
+}
+
+// Labels handed out while the drugs are still being read answer every lookup as the whole reading
+// does, whatever is looked up first and however far the reading got: with the scan still going, with
+// the scan done from the file's outline, and at every step after.
+TEST(LabelsBuild, LabelsOpenedDuringTheReadingAnswerAsTheWholeReading) {
+  const std::string expected = dump(*Labels::fromText(std::string(kFile)));
+  EXPECT_NE(expected.find("2=E2 "), std::string::npos);  // the first product of a code, across drugs
+  // the first lookup decides which drugs are read out of turn
+  const std::function<void(const Labels&)> firstLookups[] = {
+      [](const Labels&) {},
+      [](const Labels& l) { l.bySeqId("2"); },
+      [](const Labels& l) { l.bySeqId("34"); },
+      [](const Labels& l) { l.products("a"); },
+      [](const Labels& l) { l.byName("f", "F77"); },
+      [](const Labels& l) { l.bySeqId("none"); },
+  };
+  auto text = std::make_shared<const std::string>(kFile);
+  for (bool outlined : {false, true}) {
+    for (size_t f = 0; f < std::size(firstLookups); ++f) {
+      for (int stepsFirst = 0;; ++stepsFirst) {
+        SCOPED_TRACE(testing::Message() << "outline " << outlined << ", lookup " << f << ", steps " << stepsFirst);
+        LabelsBuild b(text, outlined ? outlineOf(*text) : nullptr);
+        bool done = false;
+        for (int i = 0; i < stepsFirst && !done; ++i) done = b.step(40);
+        auto open = b.open();
+        ASSERT_TRUE(open);
+        firstLookups[f](*open);
+        EXPECT_EQ(dump(*open), expected);
+        // the reading goes on to the same end, and the Labels handed out are the final ones
+        while (!b.step(40)) {
+        }
+        EXPECT_EQ(b.finish(), open);
+        EXPECT_EQ(dump(*open), expected);
+        if (done) break;
+      }
+    }
+  }
+}
+
+TEST(LabelsBuild, AnOutlineReadsAsTheScan) {
+  auto text = std::make_shared<const std::string>(kFile);
+  auto outline = outlineOf(*text);
+  ASSERT_TRUE(outline);
+  LabelsBuild b(text, outline);
+  EXPECT_EQ(b.fetched(), std::optional<std::string>("2025-01-02"));
+  EXPECT_EQ(dump(*b.finish()), dump(*Labels::fromText(std::string(kFile))));
+  // an outline of another text (or of a copy standing elsewhere) is not used
+  auto copy = std::make_shared<const std::string>(*text);
+  EXPECT_EQ(dump(*LabelsBuild(copy, outline).finish()), dump(*Labels::fromText(std::string(kFile))));
+  // unreadable texts read as no labels through their outline too
+  for (const char* bad : {R"({"_fetched":"x","texts":{"k":"a\ud800b"}})", R"({"drugs":{"a":{"products":[{"name":"\uDBFF"}]}}})"}) {
+    auto t = std::make_shared<const std::string>(bad);
+    auto o = outlineOf(*t);
+    ASSERT_TRUE(o) << bad;
+    LabelsBuild lb(t, o);
+    EXPECT_FALSE(lb.open()) << bad;
+    EXPECT_FALSE(lb.finish()) << bad;
   }
 }
