@@ -18,7 +18,15 @@ void dropBom(std::string& s) {
 
 char* Startup::fileBuffer(const std::string& key, size_t n) {
   std::string& s = files_[key];
+#if defined(__EMSCRIPTEN__) && defined(_LIBCPP_VERSION)
+  // Not zeroed first: the shell writes every byte before the file is read (a file not written to
+  // its end is dropped). In WebAssembly memory touched for the first time is slow, and zeroing the
+  // 24 MB dictionary's buffer held the page for 80-190 ms; its chunks now touch it a slice at a time.
+  s.clear();
+  s.__resize_default_init(n);
+#else
   s.assign(n, '\0');
+#endif
   return s.data();
 }
 

@@ -16,7 +16,8 @@ namespace tivra {
 class Startup {
  public:
   // A buffer of n bytes that becomes the text of the handed-over file `key` (the shell writes
-  // into it directly). Keys: the data file keys of dataFiles(), "bundle" for a whole bundle,
+  // into it directly, every byte, or drops the file: in WebAssembly it is not zeroed first).
+  // Keys: the data file keys of dataFiles(), "bundle" for a whole bundle,
   // "dict" and "oldNames" for the dictionary, "labels.0", "labels.1", ... for the label parts.
   char* fileBuffer(const std::string& key, size_t n);
   void putFile(const std::string& key, std::string text);

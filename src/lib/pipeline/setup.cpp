@@ -62,7 +62,7 @@ bool SearchSetup::DictInstall::step() {
       break;
     case 1:
       if (next_ < Corpus::kFinishParts) {
-        dictC_.finishPart(next_++);
+        if (dictC_.finishPart(next_)) ++next_;
         return false;
       }
       break;
@@ -74,7 +74,7 @@ bool SearchSetup::DictInstall::step() {
       break;
     case 3:
       if (extra_ && next_ < Corpus::kFinishParts) {
-        oldC_.finishPart(next_++);
+        if (oldC_.finishPart(next_)) ++next_;
         return false;
       }
       break;

@@ -30,7 +30,7 @@ class SearchSetup {
    public:
     // The setup and the bundle must outlive the install.
     DictInstall(const SearchSetup& setup, std::shared_ptr<const Dict> dict, std::shared_ptr<const BrandsExtra> extra);
-    // Builds the next piece (one entry, one old name or one name table); true once all is built.
+    // Builds the next piece (one entry, one old name or a piece of a name table); true once all is built.
     bool step();
     // Puts what was built into the setup's index: the dictionary, then the old names.
     void commit(SearchSetup& setup);

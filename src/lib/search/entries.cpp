@@ -273,34 +273,31 @@ void Corpus::reserve(size_t moreEntries, size_t moreProducts) {
 }
 
 void Corpus::finish() {
-  for (size_t part = 0; part < kFinishParts; ++part) finishPart(part);
+  for (size_t part = 0; part < kFinishParts; ++part)
+    while (!finishPart(part)) {
+    }
 }
 
-void Corpus::finishPart(size_t part) {
+bool Corpus::finishPart(size_t part) {
+  auto table = [](NameTable& t, auto& owners) {
+    if (!t.finishStep()) return false;
+    owners.finish(t.size());
+    return true;
+  };
   switch (part) {
     case 0:
       // A list with little spare room keeps it: shrinking copies it, holding both copies at once.
       if (entries.capacity() - entries.size() > entries.size() / 8) entries.shrink_to_fit();
       if (products.capacity() - products.size() > products.size() / 8) products.shrink_to_fit();
-      names.finish();
-      nameOwners.finish(names.size());
-      break;
+      return table(names, nameOwners);
     case 1:
-      chos.finish();
-      choOwners.finish(chos.size());
-      break;
+      return table(chos, choOwners);
     case 2:
-      keys.finish();
-      keyOwners.finish(keys.size());
-      break;
+      return table(keys, keyOwners);
     case 3:
-      bares.finish();
-      bareOwners.finish(bares.size());
-      break;
+      return table(bares, bareOwners);
     default:
-      keyChos.finish();
-      keyChoOwners.finish(keyChos.size());
-      break;
+      return table(keyChos, keyChoOwners);
   }
 }
 

@@ -64,9 +64,10 @@ struct Corpus {
   // they grow (a reallocation holds the old and the new list at once) nor left with spare room.
   void reserve(size_t moreEntries, size_t moreProducts);
   void finish();
-  // finish() in kFinishParts pieces (one name table each), called in order.
+  // finish() in kFinishParts parts (one name table each), called in order, each a piece at a
+  // time: true once the part is done.
   static constexpr size_t kFinishParts = 5;
-  void finishPart(size_t part);
+  bool finishPart(size_t part);
 };
 
 // Entry builders, one per kind.

@@ -77,44 +77,73 @@ uint32_t NameTable::add(std::string_view name) {
 }
 
 void NameTable::finish() {
-  uint32_t n = static_cast<uint32_t>(size());
-  sorted_.resize(n);
-  for (uint32_t i = 0; i < n; ++i) sorted_[i] = i;
-  std::sort(sorted_.begin(), sorted_.end(), [&](uint32_t a, uint32_t b) { return name(a) < name(b); });
-  byTwoBytes_.clear();
-  for (uint32_t i = 0; i < n; ++i) {  // names sharing their first two bytes sit together
-    std::string_view nm = name(sorted_[i]);
-    if (nm.size() < 2) continue;
-    auto [it, added] = byTwoBytes_.try_emplace(twoBytes(nm), i, i + 1);
-    if (!added) it->second.second = i + 1;
+  while (!finishStep()) {
   }
-  // Each name is listed once under each of its pairs, in id order: count, lay out, fill.
-  std::vector<std::pair<uint64_t, uint32_t>> seen;  // (pair, name) once per name
-  std::vector<uint64_t> own;
-  for (uint32_t i = 0; i < n; ++i) {
-    own.clear();
-    eachPair(name(i), [&](uint64_t k) { own.push_back(k); });
-    std::sort(own.begin(), own.end());
-    own.erase(std::unique(own.begin(), own.end()), own.end());
-    for (uint64_t k : own) seen.emplace_back(k, i);
-  }
-  std::stable_sort(seen.begin(), seen.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  pairKeys_.clear();
-  pairStart_.clear();
-  pairNames_.clear();
-  pairNames_.reserve(seen.size());
-  for (size_t i = 0; i < seen.size(); ++i) {
-    if (i == 0 || seen[i].first != seen[i - 1].first) {
-      pairKeys_.push_back(seen[i].first);
-      pairStart_.push_back(static_cast<uint32_t>(pairNames_.size()));
+}
+
+bool NameTable::finishStep() {
+  constexpr uint32_t kNamesAPiece = 2000;
+  Finishing& f = finishing_;
+  const uint32_t n = static_cast<uint32_t>(size());
+  switch (f.stage) {
+    case 0: {  // the sorted order, and the runs of names sharing their first two bytes
+      sorted_.resize(n);
+      for (uint32_t i = 0; i < n; ++i) sorted_[i] = i;
+      std::sort(sorted_.begin(), sorted_.end(), [&](uint32_t a, uint32_t b) { return name(a) < name(b); });
+      byTwoBytes_.clear();
+      for (uint32_t i = 0; i < n; ++i) {
+        std::string_view nm = name(sorted_[i]);
+        if (nm.size() < 2) continue;
+        auto [it, added] = byTwoBytes_.try_emplace(twoBytes(nm), i, i + 1);
+        if (!added) it->second.second = i + 1;
+      }
+      // room for every name's pairs at once (a name of c characters has at most c - 1)
+      size_t most = 0;
+      for (uint32_t c : chars_) most += c > 0 ? c - 1 : 0;
+      f.seen.reserve(most);
+      f.stage = 1;
+      return false;
     }
-    pairNames_.push_back(seen[i].second);
+    case 1: {  // each name listed once under each of its pairs, in id order
+      std::vector<uint64_t> own;
+      const uint32_t end = std::min(n, f.next + kNamesAPiece);
+      for (uint32_t i = f.next; i < end; ++i) {
+        own.clear();
+        eachPair(name(i), [&](uint64_t k) { own.push_back(k); });
+        std::sort(own.begin(), own.end());
+        own.erase(std::unique(own.begin(), own.end()), own.end());
+        for (uint64_t k : own) f.seen.emplace_back(k, i);
+      }
+      f.next = end;
+      if (end == n) f.stage = 2;
+      return false;
+    }
+    case 2:
+      std::stable_sort(f.seen.begin(), f.seen.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      f.stage = 3;
+      return false;
+    default: {  // the postings laid out
+      const auto& seen = f.seen;
+      pairKeys_.clear();
+      pairStart_.clear();
+      pairNames_.clear();
+      pairNames_.reserve(seen.size());
+      for (size_t i = 0; i < seen.size(); ++i) {
+        if (i == 0 || seen[i].first != seen[i - 1].first) {
+          pairKeys_.push_back(seen[i].first);
+          pairStart_.push_back(static_cast<uint32_t>(pairNames_.size()));
+        }
+        pairNames_.push_back(seen[i].second);
+      }
+      pairStart_.push_back(static_cast<uint32_t>(pairNames_.size()));
+      text_.shrink_to_fit();
+      start_.shrink_to_fit();
+      chars_.shrink_to_fit();
+      finishing_ = Finishing{};
+      finished_ = true;
+      return true;
+    }
   }
-  pairStart_.push_back(static_cast<uint32_t>(pairNames_.size()));
-  text_.shrink_to_fit();
-  start_.shrink_to_fit();
-  chars_.shrink_to_fit();
-  finished_ = true;
 }
 
 bool NameTable::find(std::string_view name, uint32_t* id) const {

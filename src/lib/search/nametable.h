@@ -21,6 +21,8 @@ class NameTable {
   uint32_t add(std::string_view name);
   // Builds the sorted order and the pair postings; call once after the last add.
   void finish();
+  // The same a piece at a time (each a few thousand names' worth): true once finished.
+  bool finishStep();
 
   size_t size() const { return chars_.size(); }
   std::string_view name(uint32_t id) const {
@@ -60,6 +62,13 @@ class NameTable {
   std::vector<uint32_t> pairStart_;   // where each pair's names begin in pairNames_
   std::vector<uint32_t> pairNames_;   // the names holding each pair, in id order
   bool finished_ = false;
+  // finish() under way: the next piece, and the (pair, name) list being gathered
+  struct Finishing {
+    int stage = 0;
+    uint32_t next = 0;
+    std::vector<std::pair<uint64_t, uint32_t>> seen;
+  };
+  Finishing finishing_;
 };
 
 // Lists of values by id, kept flat: values are added for ids in any order and each id's list keeps
