@@ -424,6 +424,19 @@ P::Frame App::setLabels(std::shared_ptr<const Labels> labels) {
 bool App::region(const std::string& id, std::string html, const std::string& mode) {
   auto it = drawn_.find(id);
   if (it != drawn_.end() && it->second == html) return false;
+  if (id == "side" && mode.empty() && !browseCache_.empty()) {
+    // "keep": the browse list shown (or kept) stays on the page hidden, the html shown beside it;
+    // "unkeep": the kept browse list is shown again, the rest taken down.
+    bool browse = html == browseCache_;
+    bool shown = it != drawn_.end() && it->second == browseCache_;
+    if (browse ? browseKept_ : browseKept_ || shown) {
+      browseKept_ = !browse;
+      frame_.regions.push_back({id, browse ? "" : html, browse ? "unkeep" : "keep"});
+      drawn_[id] = std::move(html);
+      return true;
+    }
+  }
+  if (id == "side") browseKept_ = false;
   if (id == "detail") {
     std::string was = it == drawn_.end() ? std::string() : std::move(it->second);
     if (mode == "park" && html.empty() && !was.empty()) {

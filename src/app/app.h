@@ -729,6 +729,9 @@ class App {
   // The detail region's screen kept hidden on the page while a typed query has no row: the same
   // screen coming back shows it again instead of sending and laying it out anew.
   std::string parked_;
+  // The side's browse list kept on the page (hidden, laid out) while other content is shown there:
+  // shown again when the box is emptied instead of sent and laid out anew.
+  bool browseKept_ = false;
   bool detailDrawn_ = false;  // the detail region got new content in this drawing
   std::string fitKey_;        // the layout the detail's tables were last fitted for
   std::string brandsKey_;     // the same for its brand rows

@@ -88,6 +88,9 @@ namespace tivra::protocol {
 //             replaced by the live one, so its text, caret and composition stay); "park": the
 //             region shows nothing, but keeps its content hidden and laid out (H is empty);
 //             "unpark": the parked content shows again (H is empty). Any other mode ends a parking.
+//             "keep": the region's content so far stays in it, hidden and laid out, and H is shown
+//             before it (a later "keep" replaces only what is shown); "unkeep": the kept content
+//             shows again, the rest is taken down (H is empty). Any other mode drops what is kept.
 //   classes:  {"id":ID,"name":C,"on":B}: toggle class C on element ID (":root" = the document element)
 //   attrs:    {"id":ID,"name":A,"value":V|null}: set attribute A (null removes it)
 //   effects:  carried out in order after the regions; those a browser allows only inside a user

@@ -56,6 +56,30 @@ export function patchRegion(doc, el, html) {
   }
 }
 
+// A region's content kept on the page, hidden but laid out, while other content is shown before
+// it ("keep"), and shown again instead of drawn anew ("unkeep"). The kept content sits in one
+// wrapper, made the first time (its rows lose the selection mark while hidden).
+export function keepRegion(doc, el, r) {
+  let kept = [...el.children].find((n) => n.classList.contains('kept-box'));
+  if (r.mode === 'unkeep') {
+    for (const n of [...el.childNodes]) if (n !== kept) n.remove();
+    kept?.classList.remove('kept');
+    return;
+  }
+  if (!kept) {
+    kept = doc.createElement('div');
+    kept.className = 'kept-box';
+    kept.append(...el.childNodes);
+    el.append(kept);
+  }
+  if (!kept.classList.contains('kept')) {
+    kept.classList.add('kept');
+    for (const n of kept.querySelectorAll('.sel')) n.classList.remove('sel');
+  }
+  for (const n of [...el.childNodes]) if (n !== kept) n.remove();
+  kept.insertAdjacentHTML('beforebegin', r.html);
+}
+
 // Writes text to the clipboard: the system writer, else the copy command on a hidden text area.
 // Starts synchronously (inside the user gesture); answers a promise of success.
 export function writeClipboard(text, doc, win) {
@@ -140,6 +164,10 @@ export function createRunner(core, doc = document, win = window, { bridge = {}, 
       // A parked region keeps its content hidden (laid out, not shown) until it is shown again or replaced.
       if (r.mode === 'park' || r.mode === 'unpark') {
         el.classList.toggle('parked', r.mode === 'park');
+        continue;
+      }
+      if (r.mode === 'keep' || r.mode === 'unkeep') {
+        keepRegion(doc, el, r);
         continue;
       }
       if (el.classList?.contains('parked')) el.classList.remove('parked');

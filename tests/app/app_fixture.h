@@ -89,10 +89,12 @@ class AppDriver {
   explicit AppDriver(protocol::EnvFlags flags = {}, std::optional<ServerConfig> server = std::nullopt)
       : app(sampleData(), mem.env(), flags) {
     if (server) app.setServer(*server);
-    app.start();
+    shown(Seen(app.start()));
   }
   // On other data (a changed copy of the sample).
-  explicit AppDriver(std::shared_ptr<const AppData> data) : app(std::move(data), mem.env(), {}) { app.start(); }
+  explicit AppDriver(std::shared_ptr<const AppData> data) : app(std::move(data), mem.env(), {}) {
+    shown(Seen(app.start()));
+  }
 
   // The search box as the page reports it: one input event per change (composing while a
   // syllable is still open).
@@ -119,13 +121,7 @@ class AppDriver {
     auto e = protocol::readEvent(withBox(eventJson));
     EXPECT_TRUE(e) << eventJson;
     Seen s(app.handle(*e));
-    if (auto d = s.region("detail")) {  // a parked screen is not shown, and shows again unchanged
-      std::string mode = s.regionMode("detail");
-      if (mode == "park") parked = std::exchange(detail, "");
-      else if (mode == "unpark") detail = std::exchange(parked, "");
-      else detail = *d, parked.clear();
-    }
-    if (auto d = s.region("side")) side = *d;
+    shown(s);
     for (const std::string& v : s.effects("setValue"))  // the page's search box follows the core
       if (v.find("\"sel\":\"#q\"") != std::string::npos) box = app.boxText();
     return s;
@@ -141,12 +137,29 @@ class AppDriver {
     return key("Enter");
   }
 
+  // Follows the regions the page shows after a frame.
+  void shown(const Seen& s) {
+    if (auto d = s.region("detail")) {  // a parked screen is not shown, and shows again unchanged
+      std::string mode = s.regionMode("detail");
+      if (mode == "park") parked = std::exchange(detail, "");
+      else if (mode == "unpark") detail = std::exchange(parked, "");
+      else detail = *d, parked.clear();
+    }
+    if (auto d = s.region("side")) {  // a kept browse list is not shown, and shows again unchanged
+      std::string mode = s.regionMode("side");
+      if (mode == "keep") kept = kept.empty() ? std::exchange(side, *d) : kept, side = *d;
+      else if (mode == "unkeep") side = std::exchange(kept, "");
+      else side = *d, kept.clear();
+    }
+  }
+
   MemoryEnv mem;
   App app;
   std::string box;
   std::string detail;  // the detail region as last drawn
   std::string parked;  // the screen the detail region keeps hidden, while it does
   std::string side;    // the side region as last drawn
+  std::string kept;    // the browse list the side region keeps hidden, while it does
 
  private:
   std::string withBox(const std::string& e) { return e.substr(0, e.size() - 1) + ",\"box\":" + json::quote(box) + "}"; }

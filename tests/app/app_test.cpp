@@ -38,7 +38,9 @@ TEST(AppTyping, EverySyllableRedrawsTheList) {
   Seen again = d.type("케타민 ");
   EXPECT_FALSE(again.region("side").has_value()) << "same rows: nothing redrawn";
   Seen back = d.type("");
-  EXPECT_TRUE(has(back.region("side"), "응급 약물 카드"));  // the browse list of the empty query
+  EXPECT_TRUE(back.region("side"));  // the browse list of the empty query, shown again as it was kept
+  EXPECT_EQ(back.regionMode("side"), "unkeep");
+  EXPECT_TRUE(has(d.side, "응급 약물 카드"));
 }
 
 TEST(AppTyping, AScreenLeftForAKeyWithoutRowsIsKeptHiddenAndShownAgain) {
@@ -67,6 +69,31 @@ TEST(AppTyping, AScreenLeftForAKeyWithoutRowsIsKeptHiddenAndShownAgain) {
   Seen home = d.type("");
   EXPECT_EQ(home.regionMode("detail"), "");
   EXPECT_FALSE(home.region("detail")->empty());
+}
+
+// The browse list stays on the page while a typed query's rows are shown: emptying the box shows
+// it again instead of sending and laying it out anew.
+TEST(AppBrowse, TheListIsKeptWhileRowsAreShownAndShownAgain) {
+  AppDriver d;
+  const std::string browse = d.side;
+  ASSERT_TRUE(has(browse, "응급 약물 카드"));
+  struct Step {
+    const char* typed;
+    const char* mode;  // of the side region's drawing
+  } steps[] = {{"케타민", "keep"}, {"아목시실린", "keep"}, {"뷁뷁뷁", "keep"}, {"", "unkeep"}, {"", nullptr},
+               {"세프", "keep"}, {"", "unkeep"}};
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.typed);
+    Seen s = d.type(st.typed);
+    if (!st.mode) {
+      EXPECT_FALSE(s.region("side"));
+      continue;
+    }
+    ASSERT_TRUE(s.region("side"));
+    EXPECT_EQ(s.regionMode("side"), st.mode);
+    if (std::string(st.mode) == "unkeep") EXPECT_EQ(*s.region("side"), "");
+    EXPECT_EQ(d.side == browse, !*st.typed);
+  }
 }
 
 TEST(AppBrowse, TheListIsDrawnOnceAndTheOpenRowMarked) {
@@ -753,17 +780,13 @@ std::string longText(size_t n, bool words) {
 
 TEST(AppTyping, LongWordsAndLinesAnswerAndTheNextKeystrokeSearches) {
   AppDriver d;
-  std::string side;
   for (const std::string& text : {longText(4000, false), longText(10000, true)}) {
     auto t0 = std::chrono::steady_clock::now();
-    Seen typed = d.type(text);
+    d.type(text);
     double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     EXPECT_LT(s, 2.0 * test::kSlowdown);  // every part of a 4,000-character word took a minute and gigabytes
-    // The list as shown after the next keystroke (a region equal to the one on the page is not sent again).
-    std::string shown = typed.region("side").value_or(side);
-    Seen next = d.type("케타민");
-    side = next.region("side").value_or(shown);
-    EXPECT_TRUE(has(side, kRow));
+    d.type("케타민");  // the list as shown after the next keystroke
+    EXPECT_TRUE(has(d.side, kRow));
     EXPECT_EQ(d.app.state().hits.front().id, "inj_ketamine");
   }
 }

@@ -222,12 +222,14 @@ TEST(SheetLayout, TheOneScreenLayoutDrawsTheSheetInTheList) {
   EXPECT_FALSE(s.region("detail"));
   Seen home = d.type("");
   EXPECT_TRUE(contains(home.region("detail"), "data-v2-block=\"pt\""));
-  EXPECT_TRUE(contains(home.region("side"), "응급 약물 카드"));
+  EXPECT_TRUE(home.region("side"));
+  EXPECT_TRUE(contains(d.side, "응급 약물 카드"));
   // Widening the window puts the sheet beside the list, and back.
   d.type("경련 4세 16kg");
   Seen wide = d.send(R"({"type":"resize","env":{"width":840}})");
   EXPECT_TRUE(contains(wide.region("detail"), "data-v2-sheet=\"seizure\""));
-  EXPECT_TRUE(contains(wide.region("side"), "응급 약물 카드"));
+  EXPECT_TRUE(wide.region("side"));
+  EXPECT_TRUE(contains(d.side, "응급 약물 카드"));
   Seen narrowAgain = d.send(R"({"type":"resize","env":{"width":380}})");
   EXPECT_TRUE(contains(narrowAgain.region("side"), "data-v2-sheet=\"seizure\""));
   EXPECT_FALSE(d.send(R"({"type":"resize","env":{"width":390}})").region("side"));  // same layout: nothing

@@ -4,7 +4,10 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 
-import { launch, withServer } from './lib.mjs';
+import { mkdir } from 'node:fs/promises';
+import path from 'node:path';
+
+import { ARTIFACTS, launch, withServer } from './lib.mjs';
 
 const READY = '#app #side .nav-item';
 
@@ -165,6 +168,43 @@ test('a search leaves its duration in the page global', async () => {
     await page.keyboard.insertText('모르핀');
     await page.waitForFunction(() => typeof window.__tivraSearchMs === 'number');
     assert.ok(await page.evaluate(() => window.__tivraSearchMs >= 0));
+    await page.close();
+  });
+});
+
+// The browse list stays on the page while typed rows are shown (hidden, taking no room, its rows not
+// found among the shown ones); emptying the box shows it again as it was, in the same place.
+test('the browse list comes back as it was when the box is emptied', async () => {
+  await withServer({}, async (server) => {
+    const page = await openPage(server);
+    await mkdir(ARTIFACTS, { recursive: true });
+    const shownRows = () => page.$$eval('#side .nav-item', (els) => els.filter((e) => e.checkVisibility()).map((e) => e.dataset.open));
+    const before = await shownRows();
+    assert.ok(before.length > 20);
+    const firstBox = await page.$eval('#side .nav-item', (e) => JSON.stringify(e.getBoundingClientRect()));
+    await page.focus('#q');
+    for (const text of ['모르핀', '세프트리악손']) {
+      await page.fill('#q', text);
+      await page.waitForFunction((t) => document.querySelector('#side .nav-item.sel[data-hit]')?.title.includes(t.slice(0, 2)), text);
+      const rows = await shownRows();
+      assert.ok(rows.length >= 1 && rows.length < 20, rows.join());
+      assert.equal(await page.$$eval('#side .nav-item.sel', (els) => els.length), 1);
+      // the first row shown is the typed query's, at the top of the list
+      assert.equal(await page.$eval('#side > *', (e) => e.classList.contains('kept-box')), false);
+    }
+    await page.screenshot({ path: path.join(ARTIFACTS, 'browse-kept-typed.png') });
+    await page.fill('#q', '');
+    await page.waitForFunction(() => !document.querySelector('#side .nav-item[data-hit]'));
+    assert.deepEqual(await shownRows(), before);
+    assert.equal(await page.$eval('#side .nav-item', (e) => JSON.stringify(e.getBoundingClientRect())), firstBox);
+    await page.screenshot({ path: path.join(ARTIFACTS, 'browse-kept-back.png') });
+    // and again, once more through the kept list
+    await page.fill('#q', '모르핀');
+    await page.waitForSelector('#side .nav-item.sel[data-hit]');
+    await page.fill('#q', '');
+    await page.waitForFunction(() => !document.querySelector('#side .nav-item[data-hit]'));
+    assert.deepEqual(await shownRows(), before);
+    assert.deepEqual(page.errors, []);
     await page.close();
   });
 });
