@@ -351,7 +351,8 @@ P::Frame App::beginDict(std::string dictText, std::optional<std::string> extraTe
 }
 
 bool App::working() const {
-  return dictJob_ || labelsJob_ || safety_->durWaiting() || !search_->pipeline().fuzzyReady() || rehearsalDue();
+  return dictJob_ || labelsJob_ || safety_->durWaiting() || !search_->indexReady() || !search_->pipeline().fuzzyReady() ||
+         rehearsalDue();
 }
 
 const std::shared_ptr<const Labels>& App::labels() const {
@@ -373,11 +374,12 @@ void App::onWork(double ms) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point end = Clock::now() + std::chrono::microseconds(static_cast<long long>(ms * 1000));
   // Pieces of well under a millisecond each (the DUR file and the rehearsal's are pieces of a few),
-  // until the slice is used: what the first typing needs soonest first (the rehearsal of its search
-  // and first drug screen, the typo index, the rehearsal of a word it corrects), then the DUR file,
-  // the label file and the dictionary.
+  // until the slice is used: what the first typing needs soonest first (the search index, the
+  // rehearsal of its search and first drug screen, the typo index, the rehearsal of a word it
+  // corrects), then the DUR file, the label file and the dictionary.
   do {
-    if (rehearsalNext()) rehearse();
+    if (!search_->indexReady()) search_->warmIndex();
+    else if (rehearsalNext()) rehearse();
     else if (!search_->pipeline().fuzzyReady()) search_->pipeline().warmFuzzy();
     else if (safety_->readDur()) continue;
     else if (labelsJob_) stepLabels();

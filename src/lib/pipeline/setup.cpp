@@ -11,7 +11,7 @@ SearchSetup::SearchSetup(const AppData& data, SearchSetupOptions options)
       rules_(data.query_rules),
       terms_(readTerms(data.terms)),
       termIndex_(terms_),
-      index_(data) {
+      index_(data, true) {
   SearchSetupOptions o = options_;
   pipeline_ = std::make_unique<SearchPipeline>(PipelineEnv{
       rules_, data_, index_, termIndex_, [o] { return o.renal; }, [o] { return o.peds; }, [o] { return o.pedsAbx; },

@@ -44,6 +44,11 @@ class SearchSetup {
     int stage_ = 0;
   };
 
+  // The search index is built a piece at a time by warmIndex() between other work, or whole at its
+  // first lookup; true once built.
+  bool warmIndex() { return index_.buildStep(); }
+  bool indexReady() const { return index_.built(); }
+
   const QueryRules& rules() const { return rules_; }
   SearchIndex& index() { return index_; }
   SearchPipeline& pipeline() { return *pipeline_; }

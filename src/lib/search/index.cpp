@@ -32,58 +32,128 @@ const Drug* findDrug(const AppData& data, const std::string& id) {
 
 }  // namespace
 
-SearchIndex::SearchIndex(const AppData& data) : data_(data) {
-  size_t products = 0;
-  for (const Drug& d : data.drugs) products += d.products.size();
-  main_.reserve(data.cards.size() + data.sets.size() + data.drugs.size() + (data.supplies ? data.supplies->items.size() : 0),
-                products);
-  for (const Card& c : data.cards) main_.addEntry(cardEntry(c));
-  for (const Set& s : data.sets) main_.addEntry(setEntry(s));
-  for (const Drug& d : data.drugs) main_.addEntry(drugEntry(d));
-  if (data.supplies)
-    for (const Supply& s : data.supplies->items) main_.addEntry(supplyEntry(s));
-  drugProducts_.resize(data.drugs.size());
-  for (size_t i = 0; i < data.drugs.size(); ++i) {
-    std::vector<ProductKey> keys;
-    drugProductKeys(data.drugs[i], static_cast<int>(i), keys);
-    for (ProductKey& k : keys) {
-      drugProducts_[i].push_back(static_cast<uint32_t>(main_.products.size()));
-      main_.addProduct(std::move(k));
+// Where a build stands: its stage and the next record of that stage.
+struct SearchIndex::Build {
+  int stage = 0;
+  size_t next = 0;
+};
+
+SearchIndex::SearchIndex(const AppData& data, bool deferred) : data_(data), build_(std::make_unique<Build>()) {
+  if (!deferred)
+    while (!buildStep()) {
     }
-    uint32_t id = drugKo_.add(norm(data.drugs[i].name_ko));
-    if (drugKoOwners_.size() <= id) drugKoOwners_.resize(id + 1);
-    drugKoOwners_[id].push_back(static_cast<int>(i));
-  }
-  main_.finish();
-  drugKo_.finish();
+}
 
-  for (uint32_t i = 0; i < main_.entries.size(); ++i) {
-    const IndexEntry& e = main_.entries[i];
-    mainById_.emplace(e.kind + ":" + e.id, i);
-    for (auto& a : e.aliases) joinNames_.insert(a);
-    if (e.kind == "supply")
-      for (auto& a : e.aliases) supplyAlias_.emplace(a, i);
-  }
-  for (auto& p : main_.products) joinNames_.insert(p.key);
+SearchIndex::~SearchIndex() = default;
 
-  for (const Set& s : data.sets) {
-    std::vector<const Drug*> used;
-    for (const SetItem& it : s.items)
-      if (const Drug* d = findDrug(data, it.drug)) used.push_back(d);
-    IndexEntry e = setEntry(s);
-    for (auto& a : e.aliases) addDrugs(nameDrugs_, a, used);
+void SearchIndex::ready() const {
+  // A lookup on an index still being built finishes it: the index is never itself const (the
+  // setup owns it), only the lookups are.
+  if (build_)
+    while (!const_cast<SearchIndex*>(this)->buildStep()) {
+    }
+}
+
+bool SearchIndex::buildStep() {
+  if (!build_) return true;
+  const AppData& d = data_;
+  size_t& i = build_->next;
+  // stages: room, cards, sets, drugs, supplies, drug products, name tables, drug names, lookups by
+  // entry, joined names of products, the drugs of set and card names; then done
+  switch (build_->stage) {
+    case 0: {
+      size_t products = 0;
+      for (const Drug& g : d.drugs) products += g.products.size();
+      main_.reserve(d.cards.size() + d.sets.size() + d.drugs.size() + (d.supplies ? d.supplies->items.size() : 0), products);
+      break;
+    }
+    case 1:
+      if (i < d.cards.size()) return main_.addEntry(cardEntry(d.cards[i++])), false;
+      break;
+    case 2:
+      if (i < d.sets.size()) return main_.addEntry(setEntry(d.sets[i++])), false;
+      break;
+    case 3:
+      if (i < d.drugs.size()) return main_.addEntry(drugEntry(d.drugs[i++])), false;
+      break;
+    case 4:
+      if (d.supplies && i < d.supplies->items.size()) return main_.addEntry(supplyEntry(d.supplies->items[i++])), false;
+      break;
+    case 5:
+      if (i == 0) drugProducts_.resize(d.drugs.size());
+      if (i < d.drugs.size()) return addDrugProducts(i++), false;
+      break;
+    case 6:
+      if (i < Corpus::kFinishParts) return main_.finishPart(i++), false;
+      break;
+    case 7:
+      drugKo_.finish();
+      break;
+    case 8:
+      if (i < main_.entries.size()) return addEntryLookups(static_cast<uint32_t>(i++)), false;
+      break;
+    case 9:
+      if (i < main_.products.size()) {
+        for (size_t end = std::min(i + 256, main_.products.size()); i < end; ++i) joinNames_.insert(main_.products[i].key);
+        return false;
+      }
+      break;
+    case 10:
+      if (i < d.sets.size()) {
+        const Set& s = d.sets[i++];
+        std::vector<const Drug*> used;
+        for (const SetItem& it : s.items)
+          if (const Drug* g = findDrug(d, it.drug)) used.push_back(g);
+        addNameDrugs(setEntry(s), used);
+        return false;
+      }
+      break;
+    case 11:
+      if (i < d.cards.size()) {
+        const Card& c = d.cards[i++];
+        std::vector<const Drug*> used;
+        for (const WeightDose& w : c.weight_doses)
+          if (w.drug)
+            if (const Drug* g = findDrug(d, *w.drug)) used.push_back(g);
+        addNameDrugs(cardEntry(c), used);
+        return false;
+      }
+      break;
+    default:
+      build_.reset();
+      return true;
   }
-  for (const Card& c : data.cards) {
-    std::vector<const Drug*> used;
-    for (const WeightDose& w : c.weight_doses)
-      if (w.drug)
-        if (const Drug* d = findDrug(data, *w.drug)) used.push_back(d);
-    IndexEntry e = cardEntry(c);
-    for (auto& a : e.aliases) addDrugs(nameDrugs_, a, used);
+  ++build_->stage;
+  i = 0;
+  return false;
+}
+
+void SearchIndex::addDrugProducts(size_t drug) {
+  std::vector<ProductKey> keys;
+  drugProductKeys(data_.drugs[drug], static_cast<int>(drug), keys);
+  for (ProductKey& k : keys) {
+    drugProducts_[drug].push_back(static_cast<uint32_t>(main_.products.size()));
+    main_.addProduct(std::move(k));
   }
+  uint32_t id = drugKo_.add(norm(data_.drugs[drug].name_ko));
+  if (drugKoOwners_.size() <= id) drugKoOwners_.resize(id + 1);
+  drugKoOwners_[id].push_back(static_cast<int>(drug));
+}
+
+void SearchIndex::addEntryLookups(uint32_t i) {
+  const IndexEntry& e = main_.entries[i];
+  mainById_.emplace(e.kind + ":" + e.id, i);
+  for (auto& a : e.aliases) joinNames_.insert(a);
+  if (e.kind == "supply")
+    for (auto& a : e.aliases) supplyAlias_.emplace(a, i);
+}
+
+void SearchIndex::addNameDrugs(const IndexEntry& e, const std::vector<const Drug*>& used) {
+  for (auto& a : e.aliases) addDrugs(nameDrugs_, a, used);
 }
 
 const IndexEntry* SearchIndex::entry(const std::string& kind, const std::string& id) const {
+  ready();
   auto it = mainById_.find(kind + ":" + id);
   return it == mainById_.end() ? nullptr : &main_.entries[it->second];
 }
@@ -112,6 +182,7 @@ void SearchIndex::setDict(std::shared_ptr<const Dict> dict) {
 }
 
 void SearchIndex::setDictCorpus(std::shared_ptr<const Dict> dict, Corpus c) {
+  ready();
   dict_holder_ = std::move(dict);
   dict_ = dict_holder_.get();
   dictC_ = std::move(c);
@@ -155,9 +226,13 @@ void SearchIndex::setOldNames(const std::vector<OldName>& list, const OldResolve
   setOldCorpus(std::move(c));
 }
 
-void SearchIndex::setOldCorpus(Corpus c) { old_ = std::move(c); }
+void SearchIndex::setOldCorpus(Corpus c) {
+  ready();
+  old_ = std::move(c);
+}
 
 std::vector<Hit> SearchIndex::search(const ParsedQuery& pq, size_t limit) const {
+  ready();
   if (pq.tokens.empty()) return {};
   const std::optional<std::string> group = patientGroup(pq);
   std::vector<Hit> rows = pass(main_, pq, limit, false, group);
@@ -234,6 +309,7 @@ std::vector<Hit> SearchIndex::search(const ParsedQuery& pq, size_t limit) const 
 }
 
 std::vector<std::string> SearchIndex::joinSpaced(const std::vector<std::string>& tokens) const {
+  ready();
   auto joinable = [](const std::string& t) {
     for (char ch : t)
       if (ch >= '0' && ch <= '9') return false;
@@ -257,6 +333,7 @@ std::vector<std::string> SearchIndex::joinSpaced(const std::vector<std::string>&
 }
 
 std::vector<Suggestion> SearchIndex::suggest(const ParsedQuery& pq, size_t n) const {
+  ready();
   struct Probe {
     std::string whole, head;
   };

@@ -35,8 +35,13 @@ using OldResolve = std::function<std::optional<OldTarget>(std::string_view targe
 
 class SearchIndex {
  public:
-  // The bundle must outlive the index.
-  explicit SearchIndex(const AppData& data);
+  // The bundle must outlive the index. A deferred index is built by buildStep() between other work;
+  // any lookup first builds what is left, so its answers are those of an index built at once.
+  explicit SearchIndex(const AppData& data, bool deferred = false);
+  ~SearchIndex();
+  // Builds the next piece (an entry, a drug's products, a name table…); true once all is built.
+  bool buildStep();
+  bool built() const { return !build_; }
 
   std::vector<Hit> search(const ParsedQuery& pq, size_t limit = SEARCH_LIMIT) const;
   std::vector<Suggestion> suggest(const ParsedQuery& pq, size_t n = 6) const;
@@ -60,13 +65,19 @@ class SearchIndex {
   std::vector<std::string> joinSpaced(const std::vector<std::string>& tokens) const;
 
   const AppData& data() const { return data_; }
-  const Corpus& mainCorpus() const { return main_; }
+  const Corpus& mainCorpus() const {
+    ready();
+    return main_;
+  }
   // A main entry by kind and id (cards, sets, drugs, supplies), or nullptr.
   const IndexEntry* entry(const std::string& kind, const std::string& id) const;
 
   // The normalised names of the sets and cards (aliases and titles), each with the drugs their
   // items or weight rows use.
-  const std::unordered_map<std::string, std::vector<const Drug*>>& setCardNameDrugs() const { return nameDrugs_; }
+  const std::unordered_map<std::string, std::vector<const Drug*>>& setCardNameDrugs() const {
+    ready();
+    return nameDrugs_;
+  }
 
   struct ScoringPass;  // the scoring pass (search/pass.cpp)
   // Per-entry sums of a pass, kept between keystrokes (all zero between passes) so that a
@@ -82,7 +93,15 @@ class SearchIndex {
   std::vector<Hit> pass(const Corpus& c, const ParsedQuery& pq, size_t limit, bool oldPass,
                         const std::optional<std::string>& group) const;
 
+  // Finishes a deferred build: the lookups' first step.
+  void ready() const;
+  void addDrugProducts(size_t drug);
+  void addEntryLookups(uint32_t entry);
+  void addNameDrugs(const IndexEntry& e, const std::vector<const Drug*>& used);
+
   const AppData& data_;
+  struct Build;
+  std::unique_ptr<Build> build_;
   Corpus main_, dictC_, old_;
   std::shared_ptr<const Dict> dict_holder_;
   const Dict* dict_ = nullptr;
