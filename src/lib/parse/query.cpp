@@ -21,6 +21,9 @@ ParsedQuery parseQuery(std::string_view raw) {
   ParsedQuery pq;
   pq.raw = std::string(raw);
   parse::U16 q = toU16(jsTrim(nfkc(raw)));
+  // Nothing to read in a blank line: the steps (and their regular expressions, compiled at their
+  // first use) are not run for the page's start.
+  if (q.empty()) return pq;
   parse::rewriteText(q, pq);
   parse::readPatient(q, pq);
   parse::readLabs(q, pq);

@@ -224,3 +224,16 @@ TEST(StripPatientWords, RemovesPatientValuesOnly) {
   };
   for (auto& c : cases) EXPECT_EQ(stripPatientWords(c.in), c.out) << c.in;
 }
+
+// A line that normalises and trims to nothing reads as nothing: no values, no words, its raw text kept.
+TEST(ParseQuery, BlankLinesReadAsNothing) {
+  for (std::string raw : {"", " ", "\t\n ", "\u3000", "\u00a0\u2003"}) {
+    SCOPED_TRACE(raw);
+    ParsedQuery pq = parseQuery(raw);
+    EXPECT_EQ(pq.raw, raw);
+    EXPECT_TRUE(pq.tokens.empty() && pq.labs.empty());
+    EXPECT_FALSE(pq.weightKg || pq.heightCm || pq.ageMonths || pq.ageDays || pq.sex || pq.gestWeeks || pq.days ||
+                 pq.elapsedDays || pq.gfr || pq.intent || pq.overdose);
+    EXPECT_FALSE(pq.neonateWord || pq.ageEstimated || pq.pregnant || pq.lactating || pq.dialysis || pq.refill);
+  }
+}
