@@ -84,7 +84,10 @@ bool SearchIndex::buildStep() {
       if (i < d.drugs.size()) return addDrugProducts(i++), false;
       break;
     case 6:
-      if (i < Corpus::kFinishParts) return main_.finishPart(i++), false;
+      if (i < Corpus::kFinishParts) {
+        if (main_.finishPart(i)) ++i;
+        return false;
+      }
       break;
     case 7:
       drugKo_.finish();
