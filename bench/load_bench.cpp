@@ -68,7 +68,18 @@ void readFiles(benchmark::State& state, const Files& f) {
 
 // Cold: the first load of the process (fresh memory from the system, as every page load starts;
 // the WebAssembly benchmark's cold figure is its counterpart). Registered first so it runs first.
-void BM_ReadAppData_AllFiles_Cold(benchmark::State& state) { readFiles(state, benchFiles()); }
+// The texts are handed over as the page's start hands them (moved in), their copy not timed.
+void BM_ReadAppData_AllFiles_Cold(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    Files f = benchFiles();
+    state.ResumeTiming();
+    auto r = tivra::readAppData(std::move(f));
+    if (!r.ok()) state.SkipWithError(r.error.c_str());
+    benchmark::DoNotOptimize(r.data);
+  }
+  report(state, bytesOf(benchFiles()));
+}
 BENCHMARK(BM_ReadAppData_AllFiles_Cold)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Warm (the loads below): repeated in one process, memory already obtained from the system.

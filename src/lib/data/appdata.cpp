@@ -1,6 +1,7 @@
 #include "lib/data/appdata.h"
 
 #include "lib/data/data_check.h"
+#include "lib/data/itemread.h"
 #include "lib/data/json.h"
 #include "lib/dur/recall.h"
 
@@ -77,19 +78,15 @@ bool readRequired(std::map<std::string, std::string>& files, const char* key, co
     error = std::string(f->path) + ": missing";
     return false;
   }
-  rapidjson::Document doc;
+  // item by item: the whole file's tree is never built
   std::string err;
-  if (!json::parse(*text, doc, &err)) {
-    error = std::string(f->path) + ": " + err;
-    return false;
+  switch (json::readListText(*text, listKey, read, out, &err)) {
+    case json::ItemsRead::Ok: return true;
+    case json::ItemsRead::Malformed: error = std::string(f->path) + ": " + err; return false;
+    case json::ItemsRead::NoList: break;
   }
-  const V* list = listKey ? json::get(doc, listKey) : &doc;
-  if (!list || !list->IsArray()) {
-    error = std::string(f->path) + ": " + (listKey ? "no \"" + std::string(listKey) + "\" list" : "not a list");
-    return false;
-  }
-  out = readList(list, read);
-  return true;
+  error = std::string(f->path) + ": " + (listKey ? "no \"" + std::string(listKey) + "\" list" : "not a list");
+  return false;
 }
 
 // Recalled products go to the end of their drug's list before any product is chosen.
@@ -186,13 +183,11 @@ AppDataResult readAppDataBundle(std::string_view text, bool labelsPartial) {
   auto d = std::make_shared<AppData>();
   // The record lists are parsed one member at a time; every other member stays text.
   auto records = [&](const char* key, auto read, auto& out) {
-    rapidjson::Document doc;
     std::string_view v = member(m, key);
-    if (v.empty() || v.front() != '[' || !json::parse(v, doc)) {
+    if (v.empty() || v.front() != '[' || json::readListText(v, nullptr, read, out) != json::ItemsRead::Ok) {
       res.error = std::string("data bundle: no \"") + key + "\" list";
       return false;
     }
-    out = readList(&doc, read);
     return true;
   };
   if (!records("drugs", readDrug, d->drugs) || !records("sets", readSet, d->sets) ||

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include <rapidjson/encodedstream.h>
-#include <rapidjson/error/en.h>
 #include <rapidjson/memorystream.h>
 
 #include "lib/data/jsonread.h"
@@ -75,9 +74,9 @@ bool parse(std::string_view text, rapidjson::Document& doc, std::string* error, 
   if (result.IsError()) {
     doc.SetNull();
     if (error)
-      *error = (tooDeep ? "nesting deeper than " + std::to_string(maxDepth) + " levels"
-                        : std::string(rapidjson::GetParseError_En(result.Code()))) +
-               " at offset " + std::to_string(result.Offset());
+      *error = tooDeep ? "nesting deeper than " + std::to_string(maxDepth) + " levels at offset " +
+                             std::to_string(result.Offset())
+                       : parseErrorText(result);
     return false;
   }
   return true;

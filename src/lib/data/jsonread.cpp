@@ -2,6 +2,7 @@
 #include "lib/data/jsonread.h"
 
 #include <double-conversion/double-conversion.h>
+#include <rapidjson/error/en.h>
 
 namespace tivra::json {
 
@@ -21,6 +22,10 @@ std::string acceptedText(double v) {
 }
 
 }  // namespace
+
+std::string parseErrorText(const rapidjson::ParseResult& r) {
+  return std::string(rapidjson::GetParseError_En(r.Code())) + " at offset " + std::to_string(r.Offset());
+}
 
 bool tameNumbers(std::string& text) {
   bool changed = false;

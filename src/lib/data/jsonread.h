@@ -22,6 +22,16 @@ inline constexpr unsigned kReadFlags = rapidjson::kParseNumbersAsStringsFlag | r
 template <class Handler>
 bool sendNumber(Handler& h, std::string_view text) {
   if (text.find_first_of(".eE") == std::string_view::npos && text != "-0") {
+    // one to nine digits fit 32 bits as they are (and spare the 64-bit conversion in WebAssembly)
+    bool minus = text.front() == '-';
+    size_t digits = text.size() - minus;
+    unsigned u = 0;
+    for (size_t i = minus; digits && digits <= 9 && i < text.size(); ++i) {
+      unsigned d = static_cast<unsigned>(text[i] - '0');
+      if (d > 9) digits = 0;
+      u = u * 10 + d;
+    }
+    if (digits && digits <= 9) return minus ? h.Int(-static_cast<int>(u)) : h.Uint(u);
     const char* end = text.data() + text.size();
     if (text.front() == '-') {
       int64_t i = 0;
@@ -62,6 +72,9 @@ struct DocumentEvents {
     return !tooDeep;
   }
 };
+
+// The text of a failed reading: the reader's message and its offset ("Invalid value. at offset 3").
+std::string parseErrorText(const rapidjson::ParseResult& r);
 
 // Rewrites, in place, each number of the JSON text that the reader refuses as too big for a double
 // (an exponent of three or more digits, or an integer part of 300 digits) as a text of the same value
