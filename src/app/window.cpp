@@ -25,7 +25,9 @@ void App::initLayout() {
   colsPref_ = parseCols(env_.storage.get(COLS_KEY));
   layoutWide_ = env_.storage.get(LAYOUT_KEY) == std::optional<std::string>("wide");
   textPref_ = parseText(env_.storage.get(TEXT_KEY));
-  applyText();
+  // The style sheet's own text size needs no setting: a root style set while the first screen is
+  // drawn makes the browser style and lay out the whole page a second time.
+  if (textZoom(textPref_) != 1) applyText();
   announceCols(true);
   if (flags_.desktop) syncOnTop();
 }

@@ -135,6 +135,38 @@ TEST(SettingsPages, TextSizeAndThemePersist) {
   EXPECT_EQ(again.prefs().theme, "dark");
 }
 
+// The start sets the root's text size only when it differs from the style sheet's (1); a size set
+// back to the middle one is set, as the root then holds another.
+TEST(SettingsPages, StartSetsOnlyAnOwnTextSize) {
+  const std::pair<std::optional<std::string>, std::vector<std::string>> cases[] = {
+      {std::nullopt, {}},
+      {R"({"ref":"m"})", {}},
+      {R"({"ref":"s"})", {"0.92"}},
+      {R"({"ref":"l"})", {"1.08"}},
+      {"not json", {}},
+  };
+  auto zooms = [](const Seen& s) {
+    std::vector<std::string> out;
+    for (const std::string& e : s.effects("style"))
+      if (e.find("\"prop\":\"--ref-zoom\"") != std::string::npos) {
+        rapidjson::Document d;
+        d.Parse(e.c_str());
+        out.push_back(d["value"].GetString());
+      }
+    return out;
+  };
+  for (const auto& [stored, want] : cases) {
+    MemoryEnv mem;
+    if (stored) mem.storage.set("omsel.text.v1", *stored);
+    App app(sampleData(), mem.env());
+    EXPECT_EQ(zooms(Seen(app.start())), want) << stored.value_or("(none)");
+  }
+  AppDriver d;
+  d.click(R"([{"tag":"button","data":{"settings":""}}])");
+  EXPECT_EQ(zooms(d.click(R"([{"tag":"button","data":{"textSet":"l"}}])")), std::vector<std::string>{"1.08"});
+  EXPECT_EQ(zooms(d.click(R"([{"tag":"button","data":{"textSet":"m"}}])")), std::vector<std::string>{"1"});
+}
+
 TEST(FirstRun, AsksOnceAndRemembers) {
   MemoryEnv mem;
   mem.clock.now = 1798761600000.0;  // 2027-01-01
