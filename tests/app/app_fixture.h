@@ -66,6 +66,13 @@ struct Seen {
       if (kind == e["kind"].GetString()) out.push_back(json::write(e));
     return out;
   }
+  // The values this frame's "style" effects gave one property, in order.
+  std::vector<std::string> styleValues(const std::string& prop) const {
+    std::vector<std::string> out;
+    for (const auto& e : doc["effects"].GetArray())
+      if (std::string("style") == e["kind"].GetString() && prop == e["prop"].GetString()) out.push_back(e["value"].GetString());
+    return out;
+  }
   // The requests of this frame ("fetch" effects), parsed.
   std::vector<rapidjson::Document> fetches() const {
     std::vector<rapidjson::Document> out;

@@ -379,16 +379,7 @@ std::optional<std::string> a2hsLayer(const Seen& s) {
   return std::nullopt;
 }
 
-std::vector<std::string> sbValues(const Seen& s) {
-  std::vector<std::string> out;
-  for (const std::string& e : s.effects("style"))
-    if (e.find("\"prop\":\"--sb\"") != std::string::npos) {
-      rapidjson::Document d;
-      d.Parse(e.c_str());
-      out.push_back(d["value"].GetString());
-    }
-  return out;
-}
+std::vector<std::string> sbValues(const Seen& s) { return s.styleValues("--sb"); }
 std::optional<bool> kbClass(const Seen& s) {
   std::optional<bool> on;
   for (const auto& c : s.doc["classes"].GetArray())

@@ -145,16 +145,7 @@ TEST(SettingsPages, StartSetsOnlyAnOwnTextSize) {
       {R"({"ref":"l"})", {"1.08"}},
       {"not json", {}},
   };
-  auto zooms = [](const Seen& s) {
-    std::vector<std::string> out;
-    for (const std::string& e : s.effects("style"))
-      if (e.find("\"prop\":\"--ref-zoom\"") != std::string::npos) {
-        rapidjson::Document d;
-        d.Parse(e.c_str());
-        out.push_back(d["value"].GetString());
-      }
-    return out;
-  };
+  auto zooms = [](const Seen& s) { return s.styleValues("--ref-zoom"); };
   for (const auto& [stored, want] : cases) {
     MemoryEnv mem;
     if (stored) mem.storage.set("omsel.text.v1", *stored);
