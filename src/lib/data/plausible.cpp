@@ -28,9 +28,10 @@ void checkAmount(const rapidjson::Value& o, const char* key, ZeroIs zero, DataFa
   auto m = o.FindMember(key);
   if (m == o.MemberEnd()) return;
   const rapidjson::Value& v = m->value;
-  std::string field = std::string(prefix) + key;
+  // the texts of a fault are made only for a fault (most values have none)
+  auto field = [&] { return std::string(prefix) + key; };
   if (v.IsNumber()) {
-    if (auto what = numberFault(v.GetDouble(), zero)) out.push_back({field, *what, written(v.GetDouble())});
+    if (auto what = numberFault(v.GetDouble(), zero)) out.push_back({field(), *what, written(v.GetDouble())});
     return;
   }
   // A pair: [low, high] or {min, max}, both numbers (anything else is not a range).
@@ -44,10 +45,10 @@ void checkAmount(const rapidjson::Value& o, const char* key, ZeroIs zero, DataFa
   }
   if (!lo || !lo->IsNumber() || !hi->IsNumber()) return;
   double a = lo->GetDouble(), b = hi->GetDouble();
-  std::string pair = "[" + written(a) + ", " + written(b) + "]";
-  if (auto what = numberFault(a, zero)) out.push_back({field, *what, pair});
-  else if (auto what2 = numberFault(b, zero)) out.push_back({field, *what2, pair});
-  else if (a > b) out.push_back({field, "범위 거꾸로", pair});
+  auto pair = [&] { return "[" + written(a) + ", " + written(b) + "]"; };
+  if (auto what = numberFault(a, zero)) out.push_back({field(), *what, pair()});
+  else if (auto what2 = numberFault(b, zero)) out.push_back({field(), *what2, pair()});
+  else if (a > b) out.push_back({field(), "범위 거꾸로", pair()});
 }
 
 std::string dataErrorText(std::string_view whose, const DataFault& f) {
