@@ -159,7 +159,60 @@ std::string jsLower(std::string_view s) {
   return out;
 }
 
+namespace {
+
+// Drops the separators and the points not between two digits from text already normalised and
+// lower-cased whose separators are all ASCII (the same rule as below, on bytes: a neighbour that
+// is part of a longer character is no digit).
+std::string stripSeparators(std::string_view s) {
+  std::string kept;
+  kept.reserve(s.size());
+  for (char c : s)
+    if (!(c == ' ' || (c >= 0x09 && c <= 0x0D) || c == '-' || c == '_' || c == '(' || c == ')')) kept.push_back(c);
+  std::string out;
+  out.reserve(kept.size());
+  for (size_t i = 0; i < kept.size(); ++i) {
+    if (kept[i] == '.' && !(i > 0 && isAsciiDigit(static_cast<unsigned char>(kept[i - 1])) && i + 1 < kept.size() &&
+                            isAsciiDigit(static_cast<unsigned char>(kept[i + 1]))))
+      continue;
+    out.push_back(kept[i]);
+  }
+  return out;
+}
+
+// True when the text is made only of ASCII, Hangul syllables and compatibility letters (well-formed
+// UTF-8): NFKC and lower case change nothing but ASCII capitals, and every separator is ASCII.
+bool plainKorean(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    if ((b & 0xF0) != 0xE0 || i + 2 >= s.size()) return false;
+    unsigned char b1 = static_cast<unsigned char>(s[i + 1]), b2 = static_cast<unsigned char>(s[i + 2]);
+    if ((b1 & 0xC0) != 0x80 || (b2 & 0xC0) != 0x80) return false;
+    char32_t c = (static_cast<char32_t>(b & 0x0F) << 12) | (static_cast<char32_t>(b1 & 0x3F) << 6) | (b2 & 0x3F);
+    if (!isSyllable(c) && !isCompatLetter(c)) return false;
+    i += 3;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string norm(std::string_view s) {
+  // The common case (names and words of the records, typed queries) without decoding.
+  if (plainKorean(s)) {
+    std::string lower(s);
+    for (char& c : lower)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return stripSeparators(lower);
+  }
+  return normGeneral(s);
+}
+
+std::string normGeneral(std::string_view s) {
   std::u32string cps = decode(jsLower(nfkc(s)));
   std::u32string kept;
   kept.reserve(cps.size());

@@ -16,6 +16,9 @@ std::string nfkcAll(std::string_view s);
 // nfkc, JavaScript lower case, no whitespace, "-", "_", "(", ")", "（", "）", and no "." unless
 // a digit stands on both sides ("0.5" keeps its point).
 std::string norm(std::string_view s);
+// The same through the general path every text can take (norm takes a quicker one for text of
+// ASCII and Hangul only); tests compare the two.
+std::string normGeneral(std::string_view s);
 
 // JavaScript's String#toLowerCase on UTF-8 text.
 std::string jsLower(std::string_view s);

@@ -1,5 +1,8 @@
 #include "lib/text/norm.h"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace tivra;
@@ -48,4 +51,25 @@ TEST(Norm, LowersAndStripsSeparators) {
 
 TEST(Norm, InvalidBytesDoNotCrash) {
   EXPECT_EQ(norm(std::string("a\xFF" "b", 3)), "a\xEF\xBF\xBD" "b");
+}
+
+// norm's quick path (ASCII, Hangul syllables and compatibility letters) gives what the general one
+// gives: every text of three pieces from an alphabet of its boundaries, every ASCII character
+// between digits, and texts that must take the general path.
+TEST(Norm, QuickPathGivesTheGeneralAnswer) {
+  const std::vector<std::string> alphabet = {"A", "z", "0", "9", ".", " ", "\t", "\r", "-", "_", "(", ")",
+                                             "가", "힣", "ㄱ", "ㆎ", "ㅏ", "\x7F", "Z", "/"};
+  for (const auto& a : alphabet)
+    for (const auto& b : alphabet)
+      for (const auto& c : alphabet) {
+        std::string t = a + b + c;
+        EXPECT_EQ(norm(t), normGeneral(t)) << t;
+      }
+  for (int ch = 0; ch < 0x80; ++ch) {
+    std::string t = "1" + std::string(1, static_cast<char>(ch)) + ".5";
+    EXPECT_EQ(norm(t), normGeneral(t)) << ch;
+  }
+  const char* others[] = {"가\xEA\xB0", "\xEA\xB0", "가\xFF", "\xE0\x80\x80", "\xED\xA0\x80", "가\xE3\x80\x80나",
+                          "ꥠ", "\xE3\x84\xB0", "\xE3\x86\x8F", "\xEA\xB0\x7F", "가（나）", "ＡＢ가", "힤", "퟼"};
+  for (const char* t : others) EXPECT_EQ(norm(t), normGeneral(t)) << t;
 }
