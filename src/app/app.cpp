@@ -375,10 +375,12 @@ void App::onWork(double ms) {
   const Clock::time_point end = Clock::now() + std::chrono::microseconds(static_cast<long long>(ms * 1000));
   // Pieces of well under a millisecond each (the DUR file and the rehearsal's are pieces of a few),
   // until the slice is used: what the first typing needs soonest first (the search index, the
-  // rehearsal of its search and first drug screen, the typo index, the rehearsal of a word it
-  // corrects), then the DUR file, the label file and the dictionary.
+  // rehearsal of its search, the DUR file its first drug screen reads, the rehearsal of that
+  // screen, the typo index, the rehearsal of a word it corrects), then the label file and the
+  // dictionary. The DUR file is its own piece: read inside the drawing, it made one piece of both.
   do {
     if (!search_->indexReady()) search_->warmIndex();
+    else if (rehearsed_ > 0 && safety_->readDur()) continue;
     else if (rehearsalNext()) rehearse();
     else if (!search_->pipeline().fuzzyReady()) search_->pipeline().warmFuzzy();
     else if (safety_->readDur()) continue;

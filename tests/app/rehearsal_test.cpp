@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app_fixture.h"
+#include "lib/search/index.h"
 
 namespace tivra::testing {
 namespace {
@@ -40,8 +41,14 @@ TEST(AppRehearsal, TypingGivesTheSameFramesWhateverPartOfTheRehearsalWasDone) {
   wide.width = 1280;
   AppDriver none(wide);
   const std::vector<std::string> expected = typing(none);
-  // one piece of work per event: the rehearsal's pieces come first, around the typo index
-  for (int pieces : {1, 2, 3, 4, 6, 8, 12, 40, 1000000}) {
+  // one piece of work per event: the search index's pieces first, then the rehearsal's around the
+  // DUR file and the typo index; every count from the index's last piece to a dozen past it
+  SearchIndex index(*sampleData(), true);
+  int indexPieces = 1;
+  while (!index.buildStep()) ++indexPieces;
+  std::vector<int> counts = {1, 2, 3, 4, 6, 8, 12, 40, 1000000};
+  for (int k = -1; k <= 12; ++k) counts.push_back(indexPieces + k);
+  for (int pieces : counts) {
     SCOPED_TRACE(pieces);
     AppDriver d(wide);
     for (int i = 0; i < pieces && d.send(R"({"type":"work","ms":0})").doc.HasMember("work"); ++i) {
