@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "lib/data/json.h"
 #include "lib/data/records.h"
 
@@ -25,10 +28,11 @@ json::ItemsRead fromTree(std::string_view text, const char* listKey, std::vector
 
 // Item by item, every list gives exactly the records, the refusal or the error of the whole tree.
 TEST(ItemRead, SameRecordsAndErrorsAsTheWholeTree) {
-  struct {
+  struct Case {
     const char* listKey;
     const char* text;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {"drugs", R"({"drugs": [{"id": "a", "p": [{"x": 1}, {"y": [1, {"z": null}]}]}, {"id": "b"}]})"},
       {"drugs", R"({"a": {"drugs": [{"id": "inner"}]}, "x": [{"id": "other"}], "drugs": [{"id": "top"}]})"},
       {"drugs", R"({"drugs": [{"id": "first"}], "drugs": [{"id": "second"}]})"},   // the first member counts
@@ -51,6 +55,11 @@ TEST(ItemRead, SameRecordsAndErrorsAsTheWholeTree) {
       {nullptr, "[]"},
       {nullptr, "null"},
   };
+  // items whose trees outgrow the reused first block, between small ones
+  std::string large = R"({"drugs": [{"id": "small"}, {"id": "large", "p": [)";
+  for (int i = 0; i < 20000; ++i) large += std::string(i ? "," : "") + R"({"name": "제품 )" + std::to_string(i) + R"(", "n": 1.5})";
+  large += R"(]}, {"id": "after", "t": ")" + std::string(300000, 'x') + R"("}, {"id": "last"}]})";
+  cases.push_back({"drugs", large.c_str()});
   for (auto& c : cases) {
     std::vector<std::string> want, got{"left from before"};
     std::string wantError, gotError;
