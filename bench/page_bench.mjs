@@ -3,7 +3,9 @@
 // keystroke timings over typed drug-name prefixes (Hangul typed as an input method composes it),
 // first pass on the fresh page and second pass, and the WebAssembly heap with the dictionary.
 // Cold loads start a fresh browser profile each; warm loads reuse one profile after a first load.
-// Usage: node bench/page_bench.mjs [--web DIR] [--loads N] [--names N] [--key-ms MS] [--trace FILE]
+// Usage: node bench/page_bench.mjs [--web DIR] [--loads N] [--names N] [--key-ms MS] [--pause MS] [--trace FILE]
+//   --pause: also types one name's first keystroke on a fresh page MS ms after the box is usable,
+//            and reports it apart (a doctor's first key after a pause); the passes still type at once
 //   --web: the assembled web files with the full-scale data (scripts/bench makes build/bench-web)
 //   --trace: records the browser's trace of the first cold load into FILE (see bench/trace_tasks.mjs)
 import { readFileSync, statSync, writeFileSync } from 'node:fs';
@@ -21,6 +23,7 @@ const { values: opt } = parseArgs({
     loads: { type: 'string', default: '3' },
     names: { type: 'string', default: '24' },
     'key-ms': { type: 'string', default: '80' },
+    pause: { type: 'string' },
     trace: { type: 'string' },
   },
 });
@@ -136,7 +139,9 @@ async function stopTrace(cdp, file) {
   writeFileSync(file, parts.join(''));
 }
 
-async function pageLoad(browser, server, names, traceFile) {
+// A fresh page navigated to, once its box is usable and pressed (the first touch of the page: its
+// pointer press fires the late loads).
+async function freshPage(browser, server, traceFile) {
   const page = await browser.page();
   await page.addInitScript(PROBE);
   const { cdp } = page;
@@ -145,8 +150,12 @@ async function pageLoad(browser, server, names, traceFile) {
   await page.waitForFunction(() => window.__bench && window.__bench.usable !== null, null, { timeout: 120000, polling: 5 });
   const timeOrigin = await page.evaluate(() => performance.timeOrigin);
   progress('usable');
-  // the first touch of the page: its pointer press fires the late loads
   await page.click('#q');
+  return { page, cdp, timeOrigin };
+}
+
+async function pageLoad(browser, server, names, traceFile) {
+  const { page, cdp, timeOrigin } = await freshPage(browser, server, traceFile);
   const pass1 = await typeNames(page, cdp, names);
   const inputs1 = await page.evaluate(() => window.__bench.inputs.length);
   progress('first pass typed');
@@ -170,6 +179,26 @@ async function pageLoad(browser, server, names, traceFile) {
     first: samples(b.inputs.slice(0, inputs1), pass1, timeOrigin),
     second: samples(b.inputs.slice(inputs1), pass2, timeOrigin),
   };
+}
+
+// A fresh page whose first name is typed PAUSE ms after the box is usable: the box and that first keystroke.
+async function pausedLoad(browser, server, name, pause) {
+  const { page, cdp, timeOrigin } = await freshPage(browser, server);
+  await sleep(pause);
+  const sent = await typeNames(page, cdp, [name]);
+  const b = await page.evaluate(() => ({ usable: window.__bench.usable, inputs: window.__bench.inputs }));
+  if (page.errors.length) throw new Error(page.errors.join('\n'));
+  await page.close();
+  return { usable: b.usable, first: samples(b.inputs, sent, timeOrigin) };
+}
+
+function reportPaused(kind, loads, pause) {
+  const med = (f) => pct(loads.map(f), 0.5);
+  console.log(`-- ${kind}: ${loads.length} page loads, the first key typed ${pause} ms after the box`);
+  console.log(`  navigation -> usable box: ${loads.map((l) => ms(l.usable)).join(', ')}; median ${ms(med((l) => l.usable))}`);
+  console.log(`  first keystroke -> next frame: ${loads.map((l) => ms(l.first[0].frame)).join(', ')}; median ` +
+    `${ms(med((l) => l.first[0].frame))}; list changed median ${ms(med((l) => l.first[0].list ?? NaN))}`);
+  console.log(`  that name's keystrokes -> next frame, longest: ${loads.map((l) => ms(Math.max(...l.first.map((s) => s.frame)))).join(', ')}`);
 }
 
 // ---- reporting -------------------------------------------------------------------------------
@@ -247,6 +276,18 @@ try {
     await browser.close();
   }
   report('warm (same profile, after one load)', warm, bytes);
+  if (opt.pause !== undefined) {
+    const paused = [];
+    for (let i = 0; i < LOADS; i++) {
+      const b = await launch();
+      try {
+        paused.push(await pausedLoad(b, server, names[0], Number(opt.pause)));
+      } finally {
+        await b.close();
+      }
+    }
+    reportPaused('cold, after a pause', paused, Number(opt.pause));
+  }
   if (opt.trace) console.log(`trace of the first cold load: ${opt.trace}`);
 } finally {
   await server.close();

@@ -393,6 +393,20 @@ void BM_SearchIndexBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchIndexBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The typo index, which the first word that finds nothing needs.
+void BM_TypoIndexBuild(benchmark::State& state) {
+  World& w = world();
+  for (auto _ : state) {
+    SearchSetup s(*w.data);
+    state.PauseTiming();
+    s.index().mainCorpus();
+    state.ResumeTiming();
+    while (!s.pipeline().warmFuzzy()) {
+    }
+  }
+}
+BENCHMARK(BM_TypoIndexBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_SafetyTableBuild(benchmark::State& state) {
   World& w = world();
   for (auto _ : state) benchmark::DoNotOptimize(QueryRules(w.data->query_rules).routes().size());
