@@ -377,13 +377,14 @@ void App::onWork(double ms) {
   // until the slice is used: what the first typing needs soonest first (the search index, the
   // rehearsal of its search, the DUR file its first drug screen reads, the rehearsal of that
   // screen, the typo index, the rehearsal of a word it corrects), then the label file and the
-  // dictionary. The DUR file is its own piece: read inside the drawing, it made one piece of both.
+  // dictionary. The DUR file is two pieces of its own (its parse, its records): read inside the
+  // drawing, it made one piece of both.
   do {
     if (!search_->indexReady()) search_->warmIndex();
-    else if (rehearsed_ > 0 && safety_->readDur()) continue;
+    else if (rehearsed_ > 0 && safety_->readDurStep()) continue;
     else if (rehearsalNext()) rehearse();
     else if (!search_->pipeline().fuzzyReady()) search_->pipeline().warmFuzzy();
-    else if (safety_->readDur()) continue;
+    else if (safety_->readDurStep()) continue;
     else if (labelsJob_) stepLabels();
     else if (dictJob_ && dictJob_->step()) finishDict();
   } while (working() && Clock::now() < end);

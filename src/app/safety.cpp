@@ -15,8 +15,19 @@ const std::set<std::string>& SafetyFacts::pregnancyBanned(const std::vector<Drug
 
 bool SafetyFacts::readDur() const {
   if (!durText_) return false;
-  if (auto file = readDurFile(*durText_)) dur_.emplace(std::move(*file));
-  durText_ = nullptr;
+  while (readDurStep() && durText_) {
+  }
+  return true;
+}
+
+bool SafetyFacts::readDurStep() const {
+  if (!durText_) return false;
+  if (!durRead_) durRead_ = std::make_unique<DurRead>(*durText_);
+  if (durRead_->step()) {
+    if (auto file = durRead_->take()) dur_.emplace(std::move(*file));
+    durRead_.reset();
+    durText_ = nullptr;
+  }
   return true;
 }
 

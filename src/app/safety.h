@@ -1,6 +1,7 @@
 // The safety facts of the loaded data (DUR, recalls, lactation, domestic supply), read once when the
 // controller is built, and the safety seams of the drug and set screens drawn from them.
 #pragma once
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -21,6 +22,8 @@ struct SafetyFacts {
   void setDur(Dur dur) { dur_.emplace(std::move(dur)), durText_ = nullptr; }
   // Reads the DUR file when it still waits; answers whether it waited.
   bool readDur() const;
+  // Does the next of its two pieces (the parse, the records) when it still waits; answers whether it waited.
+  bool readDurStep() const;
   bool durWaiting() const { return durText_ != nullptr; }
   std::optional<RecallFile> recall;
   std::optional<LactationFile> lactation;
@@ -33,6 +36,7 @@ struct SafetyFacts {
   mutable std::optional<std::set<std::string>> pregBanned_;
   mutable std::optional<Dur> dur_;
   mutable const std::string* durText_ = nullptr;  // the bundle's DUR text, not read yet
+  mutable std::unique_ptr<DurRead> durRead_;       // its reading, when begun in pieces
   friend SafetyFacts readSafetyFacts(const AppData& d);
 };
 

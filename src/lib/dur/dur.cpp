@@ -74,9 +74,10 @@ void mergeReason(std::string& why, const std::string& more) {
   why += " / " + more;
 }
 
-std::optional<DurFile> readDurFile(std::string_view text) {
-  rapidjson::Document doc;
-  if (!json::parse(text, doc) || !doc.IsObject()) return std::nullopt;
+namespace {
+
+std::optional<DurFile> readDurDoc(const rapidjson::Document& doc) {
+  if (!doc.IsObject()) return std::nullopt;
   DurFile f;
   f.fetched = json::str(doc, "_fetched").value_or("");
   if (auto v = json::get(doc, "ingr"); v && v->IsObject())
@@ -120,6 +121,35 @@ std::optional<DurFile> readDurFile(std::string_view text) {
   readCodeMap(json::get(doc, "drug"), f.drug);
   readCodeMap(json::get(doc, "dict"), f.dict);
   return f;
+}
+
+}  // namespace
+
+struct DurRead::Doc {
+  rapidjson::Document doc;
+  bool parsed = false;
+};
+
+DurRead::DurRead(std::string_view text) : text_(text), doc_(std::make_unique<Doc>()) {}
+DurRead::~DurRead() = default;
+
+bool DurRead::step() {
+  if (!doc_) return true;
+  if (!doc_->parsed) {
+    if (!json::parse(text_, doc_->doc)) doc_->doc.SetNull();
+    doc_->parsed = true;
+    return false;
+  }
+  file_ = readDurDoc(doc_->doc);
+  doc_.reset();
+  return true;
+}
+
+std::optional<DurFile> readDurFile(std::string_view text) {
+  DurRead r(text);
+  while (!r.step()) {
+  }
+  return r.take();
 }
 
 int Dur::maskOf(const std::string& seq) const {

@@ -2,6 +2,7 @@
 // ingredient pairs, the age rule of the age contraindication texts, and recalls (recall.h).
 #pragma once
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -62,6 +63,24 @@ struct DurFile {
 };
 // None when the text is not a JSON object; every member that is absent or of the wrong type reads empty.
 std::optional<DurFile> readDurFile(std::string_view text);
+
+// The same reading in two pieces (the text parsed, then its records read), for work done between
+// other work. The text must outlive the reading.
+class DurRead {
+ public:
+  explicit DurRead(std::string_view text);
+  ~DurRead();
+  // Does the next piece; true once the reading is done.
+  bool step();
+  // What readDurFile answers (after step() answered true).
+  std::optional<DurFile> take() { return std::move(file_); }
+
+ private:
+  struct Doc;
+  std::string_view text_;
+  std::unique_ptr<Doc> doc_;
+  std::optional<DurFile> file_;
+};
 
 // Reasons joined by " / ": a non-empty reason not already among them is appended.
 void mergeReason(std::string& why, const std::string& more);

@@ -152,6 +152,30 @@ TEST(Dur, PregnancyBanAndTolerantReading) {
   EXPECT_TRUE(Dur(*empty).tags({"p1"}, 10).empty());
 }
 
+// Read in its two pieces, the file gives what it gives read at once; unreadable text gives none.
+TEST(Dur, ReadInPiecesGivesTheWholeReading) {
+  DurRead r(kFile);
+  EXPECT_FALSE(r.step());  // the parse
+  EXPECT_TRUE(r.step());   // the records
+  EXPECT_TRUE(r.step());
+  std::optional<DurFile> pieces = r.take(), whole = readDurFile(kFile);
+  ASSERT_TRUE(pieces && whole);
+  EXPECT_EQ(pieces->fetched, whole->fetched);
+  EXPECT_EQ(pieces->txt, whole->txt);
+  EXPECT_EQ(pieces->itext, whole->itext);
+  EXPECT_EQ(pieces->pair, whole->pair);
+  EXPECT_EQ(pieces->mask, whole->mask);
+  EXPECT_EQ(pieces->drug, whole->drug);
+  EXPECT_EQ(pieces->dict, whole->dict);
+  EXPECT_EQ(pieces->ingr.size(), whole->ingr.size());
+  for (const char* bad : {"[1]", "{bad", ""}) {
+    DurRead b(bad);
+    while (!b.step()) {
+    }
+    EXPECT_FALSE(b.take()) << bad;
+  }
+}
+
 TEST(Dur, MergeReason) {
   std::string w;
   mergeReason(w, "");
