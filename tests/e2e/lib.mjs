@@ -1,7 +1,8 @@
 // Shared pieces of the page tests: a small static server over the assembled web files and a
 // headless Chromium with a fresh profile.
 import { createServer } from 'node:http';
-import { mkdtemp, readFile, rm, stat } from 'node:fs/promises';
+import { createReadStream } from 'node:fs';
+import { mkdtemp, rm, stat } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
@@ -43,19 +44,24 @@ export async function serve(root = WEB, { extra = {}, hidden = [], cache = false
       return;
     }
     try {
-      const body = await readFile(file);
-      const headers = { 'content-type': type };
+      // streamed with its size, as a static web server sends a file: the first bytes leave at once
+      const { mtimeMs, size, isFile } = await stat(file).then((st) => ({ ...st, isFile: st.isFile() }));
+      if (!isFile) throw new Error('not a file');
+      const headers = { 'content-type': type, 'content-length': String(size) };
       if (cache) {
-        const { mtimeMs, size } = await stat(file);
         headers.etag = `"${size}-${Math.floor(mtimeMs)}"`;
         headers['cache-control'] = 'no-cache';
         if (req.headers['if-none-match'] === headers.etag) {
+          delete headers['content-length'];
           res.writeHead(304, headers).end();
           return;
         }
       }
+      const stream = createReadStream(file, { highWaterMark: 1 << 20 });
+      await new Promise((resolve, reject) => stream.once('open', resolve).once('error', reject));
       res.writeHead(200, headers);
-      res.end(body);
+      stream.pipe(res);
+      stream.once('error', () => res.destroy());
     } catch {
       res.writeHead(404).end();
     }
