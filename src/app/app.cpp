@@ -44,8 +44,7 @@ App::QueryKidney App::queryKidney(const std::string& q) {
 App::App(std::shared_ptr<const AppData> data, Env env, P::EnvFlags flags, Seams seams)
     : data_(std::move(data)), env_(env), flags_(flags), seams_(std::move(seams)) {
   const AppData& d = *data_;
-  if (d.labels)
-    labelsJob_ = std::make_unique<LabelsBuild>(std::shared_ptr<const std::string>(data_, &*d.labels), d.labelsOutline);
+  if (d.labels) labelsJob_ = std::make_unique<LabelsBuild>(std::shared_ptr<const std::string>(data_, &*d.labels));
   labelsPartial_ = d.labelsPartial;
   prefs_ = loadPrefs(env_.storage);
   SearchSetupOptions o;

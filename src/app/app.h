@@ -399,9 +399,10 @@ class App {
   // being taken in.
   bool working() const;
   // The label file: read on here at once when a screen needs it before the work between events is
-  // done (none while the rehearsal draws before it is read).
+  // done, its check first (a malformed file is none; none while the rehearsal draws before it is read).
   const std::shared_ptr<const Labels>& labels() const;
-  // The label file's date as the status line shows it (none: no label file), known before the file is read.
+  // The label file's date as the status line shows it (none: no label file), known once the reading
+  // has passed it; none again once the file turns out malformed or unreadable further on.
   std::optional<std::string> labelsDate() const;
   void onWork(double ms);
   // Installs what the dictionary job built (when usable): answers whether there was a dictionary.

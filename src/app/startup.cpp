@@ -45,7 +45,8 @@ std::string Startup::loadFiles() {
   std::map<std::string, std::string> found;
   for (const DataFile& f : dataFiles())
     if (auto t = take(f.key)) found.emplace(f.key, std::move(*t));
-  AppDataResult r = readAppData(std::move(found));
+  // the label file is checked by its reading after the start
+  AppDataResult r = readAppData(std::move(found), LabelCheck::Later);
   if (!r.ok()) return r.error.empty() ? std::string("data: unreadable") : r.error;
   data_ = r.data;
   return {};

@@ -29,7 +29,8 @@ inline std::shared_ptr<const AppData> sampleData() {
       std::string text = readFile(std::string(TIVRA_SOURCE_DIR) + "/" + f.path);
       if (!text.empty()) files.emplace(f.key, std::move(text));
     }
-    AppDataResult r = readAppData(std::move(files));
+    // as the page's start reads them: the label file checked by its reading after the start
+    AppDataResult r = readAppData(std::move(files), LabelCheck::Later);
     EXPECT_TRUE(r.ok()) << r.error;
     return r.data;
   }();
@@ -152,6 +153,7 @@ class AppDriver {
       else if (mode == "unpark") detail = std::exchange(parked, "");
       else detail = *d, parked.clear();
     }
+    if (auto d = s.region("status-data")) status = *d;
     if (auto d = s.region("side")) {  // a kept browse list is not shown, and shows again unchanged
       std::string mode = s.regionMode("side");
       if (mode == "keep") kept = kept.empty() ? std::exchange(side, *d) : kept, side = *d;
@@ -167,6 +169,7 @@ class AppDriver {
   std::string parked;  // the screen the detail region keeps hidden, while it does
   std::string side;    // the side region as last drawn
   std::string kept;    // the browse list the side region keeps hidden, while it does
+  std::string status;  // the status line as last drawn
 
  private:
   std::string withBox(const std::string& e) { return e.substr(0, e.size() - 1) + ",\"box\":" + json::quote(box) + "}"; }

@@ -130,11 +130,11 @@ const DataFile* dataFile(std::string_view key) {
   return nullptr;
 }
 
-AppDataResult readAppData(const std::map<std::string, std::string>& files) {
-  return readAppData(std::map<std::string, std::string>(files));
+AppDataResult readAppData(const std::map<std::string, std::string>& files, LabelCheck labels) {
+  return readAppData(std::map<std::string, std::string>(files), labels);
 }
 
-AppDataResult readAppData(std::map<std::string, std::string>&& files) {
+AppDataResult readAppData(std::map<std::string, std::string>&& files, LabelCheck labels) {
   auto d = std::make_shared<AppData>();
   AppDataResult res;
   if (!readRequired(files, "drugs", "drugs", readDrug, d->drugs, res.error) ||
@@ -146,15 +146,8 @@ AppDataResult readAppData(std::map<std::string, std::string>&& files) {
   for (auto& r : kRaw) {
     std::string* text = findFile(files, r.key);
     if (!text) continue;
-    if (r.member != &AppData::labels) {
-      (*d).*r.member = checkedText(std::move(*text));
-      continue;
-    }
-    // the label file's check outlines it too, so that its reader starts where the check ended
-    std::optional<JsonOutline> outline;
-    d->labels = std::move(*text);
-    if (checkJson(*d->labels, outline) != JsonCheck::Value) d->labels.reset();
-    else if (outline) d->labelsOutline = std::make_shared<const JsonOutline>(std::move(*outline));
+    bool later = r.member == &AppData::labels && labels == LabelCheck::Later;
+    (*d).*r.member = later ? std::optional<std::string>(std::move(*text)) : checkedText(std::move(*text));
   }
 
   if (const std::string* text = findFile(files, "terms")) {

@@ -23,13 +23,11 @@ struct AppData {
 
   // Members whose formats have readers of their own elsewhere, kept as the JSON text of the member's
   // value; nullopt when absent or malformed. `terms` holds the list itself (not terms.json's wrapper).
+  // `labels` read with LabelCheck::Later is kept as handed over, checked by its reader (LabelsBuild).
   std::optional<std::string> labels, formulary, terms, recall, dur, renal, lactation, peds, peds_abx, who_wfh,
       kr_supply, query_rules, no_typo, integrity, purposes, v2;
 
   bool labelsPartial = false;     // the bundle came from the web core file
-  // The label file's outline, found by its check at load (offsets into `labels`): its reader then
-  // needs no pass of its own over the text. None from a bundle.
-  std::shared_ptr<const JsonOutline> labelsOutline;
   std::optional<std::string> _updated;  // only when the bundle object itself carries it
 };
 
@@ -54,12 +52,17 @@ struct AppDataResult {
   bool ok() const { return data != nullptr; }
 };
 
+// When the label file (30 MB at full scale) is checked: at load, a malformed one leaving `labels`
+// null; or later, by its reader a slice at a time after the start (the text kept as handed over; a
+// malformed one reads as no labels all the same), so that the start does not wait for it.
+enum class LabelCheck { AtLoad, Later };
+
 // Builds the bundle from the texts of the files that were found, by key ("drugs", "no_typo", ...).
 // A required file that is missing, unparseable or without its list fails with "<path>: <cause>";
-// an optional one that is missing or malformed leaves its member null.
-AppDataResult readAppData(const std::map<std::string, std::string>& files);
+// an optional one that is missing or malformed leaves its member null (the label file: see LabelCheck).
+AppDataResult readAppData(const std::map<std::string, std::string>& files, LabelCheck labels = LabelCheck::AtLoad);
 // The same, taking the texts over: the members kept as text are moved, not copied.
-AppDataResult readAppData(std::map<std::string, std::string>&& files);
+AppDataResult readAppData(std::map<std::string, std::string>&& files, LabelCheck labels = LabelCheck::AtLoad);
 
 // Builds the bundle from one JSON object whose members are AppData's members (the inline data and the
 // web core file). A missing or malformed required member fails; `labelsPartial` marks the core file.

@@ -36,9 +36,8 @@ bool hasStop(const char* p) {
 
 class JsonScan::Scanner {
  public:
-  explicit Scanner(std::string_view s, std::vector<JsonMember>* members = nullptr, JsonEvents* events = nullptr,
-                   JsonOutline* outline = nullptr)
-      : s_(s), members_(members), ev_(events), outline_(outline) {}
+  explicit Scanner(std::string_view s, std::vector<JsonMember>* members = nullptr, JsonEvents* events = nullptr)
+      : s_(s), members_(members), ev_(events) {}
 
   JsonCheck run() { return *step(s_.size()); }
 
@@ -54,7 +53,6 @@ class JsonScan::Scanner {
         if (!string()) return finish(JsonCheck::Invalid);
         std::string_view raw = s_.substr(start + 1, i_ - start - 2);
         if (stack_.size() == 1) key_ = raw;
-        else if (outline_ && stack_.size() == 2) key2_ = raw;
         if (ev_) ev_->key(raw);
         skipWs();
         if (!eat(':')) return finish(JsonCheck::Invalid);
@@ -64,7 +62,6 @@ class JsonScan::Scanner {
       if (state_ == kValue) {
         if (i_ >= s_.size()) return finish(JsonCheck::Invalid);
         if (stack_.size() == 1 && stack_[0] == '{') valueStart_ = i_, inMember_ = true;
-        else if (outline_ && stack_.size() == 2 && stack_[0] == '{' && stack_[1] == '{') valueStart2_ = i_, inMember2_ = true;
         char c = s_[i_];
         if (c == '{' || c == '[') {
           ++i_;
@@ -117,26 +114,11 @@ class JsonScan::Scanner {
     return r;
   }
 
-  // Notes a finished member value of the root object (and, for an outline, of an object inside it).
+  // Notes a finished member value of the root object.
   void valueDone() {
-    if (outline_) outlineValueDone();
     if (!members_ || !inMember_ || stack_.size() != 1) return;
     members_->push_back({key_, s_.substr(valueStart_, i_ - valueStart_)});
     inMember_ = false;
-  }
-  void outlineValueDone() {
-    auto span = [&](std::string_view v) { return JsonSpan{static_cast<size_t>(v.data() - s_.data()), v.size()}; };
-    if (stack_.size() == 2 && inMember2_) {
-      // a member of the object that the root's member being read holds
-      size_t parent = outline_->members.size();
-      if (outline_->inner.size() <= parent) outline_->inner.resize(parent + 1);
-      outline_->inner[parent].push_back({span(key2_), {valueStart2_, i_ - valueStart2_}});
-      inMember2_ = false;
-    } else if (stack_.size() == 1 && stack_[0] == '{' && inMember_) {
-      outline_->members.push_back({span(key_), {valueStart_, i_ - valueStart_}});
-      if (outline_->inner.size() < outline_->members.size()) outline_->inner.resize(outline_->members.size());
-      if (!members_) inMember_ = false;
-    }
   }
   void skipWs() {
     while (i_ < s_.size() && isWs(s_[i_])) ++i_;
@@ -221,10 +203,9 @@ class JsonScan::Scanner {
   std::string stack_;  // the open brackets, innermost last
   std::vector<JsonMember>* members_;
   JsonEvents* ev_;
-  JsonOutline* outline_;
-  std::string_view key_, key2_;
-  size_t valueStart_ = 0, valueStart2_ = 0;
-  bool inMember_ = false, inMember2_ = false;
+  std::string_view key_;
+  size_t valueStart_ = 0;
+  bool inMember_ = false;
   enum { kValue, kAfterValue, kKey } state_ = kValue;
   bool rootNull_ = false;
   bool unpaired_ = false;
@@ -238,17 +219,6 @@ size_t JsonScan::at() const { return s_->at(); }
 bool JsonScan::unpairedSurrogate() const { return s_->unpaired(); }
 
 JsonCheck checkJson(std::string_view text) { return JsonScan::Scanner(text).run(); }
-
-JsonCheck checkJson(std::string_view text, std::optional<JsonOutline>& outline) {
-  outline.emplace();
-  JsonScan::Scanner scan(text, nullptr, nullptr, &*outline);
-  JsonCheck r = scan.run();
-  size_t i = 0;
-  while (i < text.size() && isWs(text[i])) ++i;
-  if (r != JsonCheck::Value || i == text.size() || text[i] != '{') outline.reset();
-  else outline->unpairedSurrogate = scan.unpaired(), outline->text = text.data(), outline->textSize = text.size();
-  return r;
-}
 
 bool jsonObjectMembers(std::string_view text, std::vector<JsonMember>& out) {
   out.clear();

@@ -26,27 +26,6 @@ struct JsonMember {
 // members when the text is not one well-formed JSON object.
 bool jsonObjectMembers(std::string_view text, std::vector<JsonMember>& out);
 
-// A place in a text: offset and length (kept as numbers, so a moved text keeps its outline).
-struct JsonSpan {
-  size_t at = 0, size = 0;
-  std::string_view in(std::string_view text) const { return text.substr(at, size); }
-};
-// The members of a top-level object and, for each member whose value is an object, that object's
-// members: keys as written between the quotes, values whole, in text order (a repeated key twice).
-struct JsonOutline {
-  struct Member {
-    JsonSpan key, value;
-  };
-  std::vector<Member> members;
-  std::vector<std::vector<Member>> inner;  // inner[i]: the members of members[i]'s object value, else none
-  bool unpairedSurrogate = false;          // as JsonScan::unpairedSurrogate, over the whole text
-  const char* text = nullptr;              // the text outlined (its place and size): an outline is
-  size_t textSize = 0;                     // only good for that text, where it stands
-  bool outlines(std::string_view t) const { return t.data() == text && t.size() == textSize; }
-};
-// checkJson, and the text's outline when it is an object whose check gives JsonCheck::Value.
-JsonCheck checkJson(std::string_view text, std::optional<JsonOutline>& outline);
-
 // What a scan meets, in text order. Strings come as written between their quotes (escapes not
 // decoded), numbers and the three words as written.
 enum class JsonScalar { String, Number, True, False, Null };
@@ -78,7 +57,6 @@ class JsonScan {
   class Scanner;
   friend JsonCheck checkJson(std::string_view text);
   friend bool jsonObjectMembers(std::string_view text, std::vector<JsonMember>& out);
-  friend JsonCheck checkJson(std::string_view text, std::optional<JsonOutline>& outline);
 
   std::unique_ptr<Scanner> s_;
 };

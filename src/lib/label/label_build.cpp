@@ -200,16 +200,14 @@ const LabelProduct* Labels::unreadBySeq(std::string_view seq) const { return unr
 
 class LabelsBuild::Scan : public JsonEvents {
  public:
-  Scan(std::shared_ptr<const std::string> text, std::shared_ptr<const JsonOutline> outline)
-      : out_(std::make_shared<Labels>()) {
+  explicit Scan(std::shared_ptr<const std::string> text) : out_(std::make_shared<Labels>()) {
     if (!text) {
       stage_ = kFailed;
       return;
     }
     out_->buffer_ = std::move(text);
     out_->arena_ = std::make_unique<rawjson::Arena>();
-    if (outline && outline->outlines(*out_->buffer_)) fromOutline(*outline);
-    else scan_ = std::make_unique<JsonScan>(*out_->buffer_, this);
+    scan_ = std::make_unique<JsonScan>(*out_->buffer_, this);
   }
 
   bool done() const { return stage_ == kDone || stage_ == kFailed; }
@@ -290,29 +288,6 @@ class LabelsBuild::Scan : public JsonEvents {
     drugs_.clear();
   }
 
-  // What the scan would note, from the outline of the file's check.
-  void fromOutline(const JsonOutline& o) {
-    std::string_view text = *out_->buffer_;
-    rootObject_ = true;
-    for (size_t i = 0; i < o.members.size(); ++i) {
-      std::string_view value = o.members[i].value.in(text);
-      topKey_ = o.members[i].key.in(text);
-      bool isString = !value.empty() && value.front() == '"';
-      std::optional<std::string_view> str;
-      if (isString) str = value.substr(1, value.size() - 2);
-      topValue(!value.empty() && value.front() == '{', str);
-      if (!inTexts_ && !inDrugs_) continue;
-      for (const JsonOutline::Member& m : o.inner[i]) {
-        std::string_view key = m.key.in(text), v = m.value.in(text);
-        if (v.empty()) continue;
-        if (inTexts_ && v.front() == '"') out_->texts_.add(out_->arena_->text(key), v.substr(1, v.size() - 2));
-        else if (inDrugs_ && v.front() == '{') drugs_.push_back({key, v});
-      }
-      inTexts_ = inDrugs_ = false;
-    }
-    scanned(!o.unpairedSurrogate);
-  }
-
   // The value of a top-level member begins: an object (isObject), a string (str) or another value.
   void topValue(bool isObject, std::optional<std::string_view> str) {
     rawjson::Arena& a = *out_->arena_;
@@ -343,8 +318,7 @@ class LabelsBuild::Scan : public JsonEvents {
   std::vector<DrugSpan> drugs_;
 };
 
-LabelsBuild::LabelsBuild(std::shared_ptr<const std::string> text, std::shared_ptr<const JsonOutline> outline)
-    : s_(std::make_unique<Scan>(std::move(text), std::move(outline))) {}
+LabelsBuild::LabelsBuild(std::shared_ptr<const std::string> text) : s_(std::make_unique<Scan>(std::move(text))) {}
 LabelsBuild::~LabelsBuild() = default;
 
 bool LabelsBuild::step(size_t bytes) { return s_->step(bytes); }

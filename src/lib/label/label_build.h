@@ -1,21 +1,19 @@
-// Reading the label file a slice at a time: one scan over the text (the text store's keys and the
-// drugs' places noted as they go by; none when the file's check at load outlined it), then the
-// drugs read one by one, then the codes indexed. The result is the same Labels as Labels::fromText,
-// which runs this reading at once.
+// Reading the label file a slice at a time: one scan over the text, which is also its check (a text
+// that is not one well-formed JSON object reads as no labels; the text store's keys and the drugs'
+// places noted as they go by), then the drugs read one by one, then the codes indexed. The result
+// is the same Labels as Labels::fromText, which runs this reading at once.
 #pragma once
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "lib/data/data_check.h"
 #include "lib/label/label.h"
 
 namespace tivra {
 
 class LabelsBuild {
  public:
-  // `outline`, when given, is the text's outline (checkJson): the scan is then done at once.
-  explicit LabelsBuild(std::shared_ptr<const std::string> text, std::shared_ptr<const JsonOutline> outline = nullptr);
+  explicit LabelsBuild(std::shared_ptr<const std::string> text);
   ~LabelsBuild();
   LabelsBuild(const LabelsBuild&) = delete;
   LabelsBuild& operator=(const LabelsBuild&) = delete;

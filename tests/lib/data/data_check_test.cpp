@@ -80,43 +80,6 @@ TEST(DataCheck, MembersOfTheTopLevelObject) {
   }
 }
 
-// The outline: the members of the top-level object and of its object members, as written, with the
-// check's result; none for a text that is no well-formed object.
-TEST(DataCheck, OutlineHoldsTwoLevelsOfMembers) {
-  const std::string text = R"( {"a": [1, {"x": 2}], "o" : {"k\"1": "v", "n": {"deep": {"x": 1}}, "e": {} }, "s":"t",
-                               "o":{}, "u":"\ud800"} )";
-  std::optional<JsonOutline> o;
-  ASSERT_EQ(checkJson(text, o), JsonCheck::Value);
-  ASSERT_TRUE(o);
-  EXPECT_TRUE(o->outlines(text));
-  EXPECT_TRUE(o->unpairedSurrogate);
-  std::vector<JsonMember> top;
-  ASSERT_TRUE(jsonObjectMembers(text, top));
-  ASSERT_EQ(o->members.size(), top.size());
-  ASSERT_EQ(o->inner.size(), top.size());
-  for (size_t i = 0; i < top.size(); ++i) {
-    EXPECT_EQ(o->members[i].key.in(text), top[i].key) << i;
-    EXPECT_EQ(o->members[i].value.in(text), top[i].value) << i;
-  }
-  auto inner = [&](size_t i) {
-    std::string out;
-    for (auto& m : o->inner[i]) out += std::string(m.key.in(text)) + "=" + std::string(m.value.in(text)) + ";";
-    return out;
-  };
-  EXPECT_EQ(inner(0), "");  // a list's items are no members
-  EXPECT_EQ(inner(1), R"(k\"1="v";n={"deep": {"x": 1}};e={};)");
-  EXPECT_EQ(inner(2), "");
-  EXPECT_EQ(inner(3), "");
-
-  std::optional<JsonOutline> none;
-  EXPECT_EQ(checkJson("{\"a\":{\"b\":1}}", none), JsonCheck::Value);
-  EXPECT_TRUE(none && !none->unpairedSurrogate);
-  for (const char* bad : {"[1]", "\"x\"", "{\"a\": 1", "{\"a\": {} } x", "", "null"}) {
-    EXPECT_EQ(checkJson(bad, none), checkJson(bad)) << bad;
-    EXPECT_FALSE(none) << bad;
-  }
-}
-
 namespace {
 // Every event of a scan as one line of text.
 struct Trace : JsonEvents {

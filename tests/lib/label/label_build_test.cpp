@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "lib/data/data_check.h"
+
 using namespace tivra;
 
 namespace {
@@ -44,13 +46,6 @@ std::string dump(const Labels& l) {
   }
   const LabelProduct* byName = l.byName("a", "가 3");
   return out + (byName ? std::string(byName->name) : "-");
-}
-
-// The file's outline as its check at load finds it.
-std::shared_ptr<const JsonOutline> outlineOf(const std::string& text) {
-  std::optional<JsonOutline> o;
-  if (checkJson(text, o) != JsonCheck::Value || !o) return nullptr;
-  return std::make_shared<const JsonOutline>(std::move(*o));
 }
 
 }  // namespace
@@ -137,45 +132,51 @@ TEST(LabelsBuild, LabelsOpenedDuringTheReadingAnswerAsTheWholeReading) {
       [](const Labels& l) { l.bySeqId("none"); },
   };
   auto text = std::make_shared<const std::string>(kFile);
-  for (bool outlined : {false, true}) {
-    for (size_t f = 0; f < std::size(firstLookups); ++f) {
-      for (int stepsFirst = 0;; ++stepsFirst) {
-        SCOPED_TRACE(testing::Message() << "outline " << outlined << ", lookup " << f << ", steps " << stepsFirst);
-        LabelsBuild b(text, outlined ? outlineOf(*text) : nullptr);
-        bool done = false;
-        for (int i = 0; i < stepsFirst && !done; ++i) done = b.step(40);
-        auto open = b.open();
-        ASSERT_TRUE(open);
-        firstLookups[f](*open);
-        EXPECT_EQ(dump(*open), expected);
-        // the reading goes on to the same end, and the Labels handed out are the final ones
-        while (!b.step(40)) {
-        }
-        EXPECT_EQ(b.finish(), open);
-        EXPECT_EQ(dump(*open), expected);
-        if (done) break;
+  for (size_t f = 0; f < std::size(firstLookups); ++f) {
+    for (int stepsFirst = 0;; ++stepsFirst) {
+      SCOPED_TRACE(testing::Message() << "lookup " << f << ", steps " << stepsFirst);
+      LabelsBuild b(text);
+      bool done = false;
+      for (int i = 0; i < stepsFirst && !done; ++i) done = b.step(40);
+      auto open = b.open();
+      ASSERT_TRUE(open);
+      firstLookups[f](*open);
+      EXPECT_EQ(dump(*open), expected);
+      // the reading goes on to the same end, and the Labels handed out are the final ones
+      while (!b.step(40)) {
       }
+      EXPECT_EQ(b.finish(), open);
+      EXPECT_EQ(dump(*open), expected);
+      if (done) break;
     }
   }
 }
 
-TEST(LabelsBuild, AnOutlineReadsAsTheScan) {
-  auto text = std::make_shared<const std::string>(kFile);
-  auto outline = outlineOf(*text);
-  ASSERT_TRUE(outline);
-  LabelsBuild b(text, outline);
-  EXPECT_EQ(b.fetched(), std::optional<std::string>("2025-01-02"));
-  EXPECT_EQ(dump(*b.finish()), dump(*Labels::fromText(std::string(kFile))));
-  // an outline of another text (or of a copy standing elsewhere) is not used
-  auto copy = std::make_shared<const std::string>(*text);
-  EXPECT_EQ(dump(*LabelsBuild(copy, outline).finish()), dump(*Labels::fromText(std::string(kFile))));
-  // unreadable texts read as no labels through their outline too
-  for (const char* bad : {R"({"_fetched":"x","texts":{"k":"a\ud800b"}})", R"({"drugs":{"a":{"products":[{"name":"\uDBFF"}]}}})"}) {
-    auto t = std::make_shared<const std::string>(bad);
-    auto o = outlineOf(*t);
-    ASSERT_TRUE(o) << bad;
-    LabelsBuild lb(t, o);
-    EXPECT_FALSE(lb.open()) << bad;
-    EXPECT_FALSE(lb.finish()) << bad;
+// The scan is the file's check: a text that is not one well-formed JSON value (cut short, with text
+// after it, a bad escape deep inside, the word null) reads as no labels, as if it had been refused at
+// load, whenever it is opened: before any step, halfway through the scan, once it is done. Its date
+// counts until the fault is met, and not after.
+TEST(LabelsBuild, MalformedTextsAreNoLabelsWheneverOpened) {
+  const std::string file = kFile;
+  const size_t deep = file.rfind(R"("5")") + 1;  // the last code of the file
+  const std::string cases[] = {file.substr(0, file.size() - 1), file.substr(0, deep), file + "x", file + " {}",
+                               file.substr(0, deep) + "\\q" + file.substr(deep), "null"};
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(text.substr(text.size() > 40 ? text.size() - 40 : 0));
+    ASSERT_NE(checkJson(text), JsonCheck::Value);
+    auto t = std::make_shared<const std::string>(text);
+    int steps = 0;
+    for (LabelsBuild whole(t); !whole.step(40);) ++steps;
+    EXPECT_GT(steps, text.size() > 40 ? 10 : -1);
+    for (int first : {0, steps / 2, steps}) {
+      SCOPED_TRACE(first);
+      LabelsBuild b(t);
+      for (int i = 0; i < first; ++i) b.step(40);
+      if (first == steps / 2 && text != "null") EXPECT_EQ(b.fetched(), std::optional<std::string>("2025-01-02"));
+      EXPECT_FALSE(b.open());
+      EXPECT_EQ(b.fetched(), std::nullopt);
+      EXPECT_FALSE(b.finish());
+    }
+    EXPECT_FALSE(Labels::fromText(text));
   }
 }
