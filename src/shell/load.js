@@ -174,27 +174,6 @@ export function workerFetch(win = globalThis) {
   };
 }
 
-// Requests made before the core can name them: the page's first data files, asked for while the
-// module still compiles. Fetches each of `urls` at once through `fetchFn`, and answers a fetch that
-// hands over the answer already on its way for an address asked for early (once), and fetches any
-// other address itself. `base` resolves relative addresses.
-export function fetchEarly(urls, fetchFn, base) {
-  const key = (url) => new URL(url, base).href;
-  const early = new Map();
-  for (const u of urls) {
-    if (early.has(key(u))) continue;
-    const answer = fetchFn(u);
-    answer.catch(() => {}); // a failure reaches whoever asks for it
-    early.set(key(u), answer);
-  }
-  return (url) => {
-    const answer = early.get(key(url));
-    if (!answer) return fetchFn(url);
-    early.delete(key(url));
-    return answer;
-  };
-}
-
 // Writes chunks one after another through write(part, offset), awaiting pause() after about every
 // sliceBytes written.
 export async function copyInSlices(chunks, write, pause, sliceBytes = 1 << 20) {

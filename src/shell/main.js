@@ -6,7 +6,7 @@ import { createRunner, nextTask } from './runner.js';
 import { listen } from './listen.js';
 import { createFirstUse } from './firstuse.js';
 import { inFrame, listenFrameAnswers, listenFrameHost } from './framehost.js';
-import { fetchEarly, fetchJsonProgress, gunzipJson, loadJson, workerFetch } from './load.js';
+import { fetchJsonProgress, gunzipJson, loadJson, workerFetch } from './load.js';
 import { showBootError, showLoading, showProgress, splash } from './bootscreen.js';
 
 const byId = (id) => document.getElementById(id);
@@ -82,17 +82,8 @@ function bootText() {
   return q && typeof q.value === 'string' ? q.value : '';
 }
 
-// The first step's data files, asked for at once (read by workers) while the module compiles, when
-// the page will read separate data files: not a local file, no data inside the page, no core file
-// (the core's plan decides the same from the same facts). The page head lists them ("tivra-early").
-function earlyData(facts) {
-  const list = metaOf('tivra-early')?.getAttribute('content');
-  if (!list || facts.protocol === 'file:' || facts.inlineData || facts.inlineGz || facts.coreUrl) return null;
-  return fetchEarly(list.split(' ').filter(Boolean), workerFetch(window), location.href);
-}
-
 // Loads the data into the core; fails with an error whose text names the cause.
-async function loadData(core, plan, early) {
+async function loadData(core, plan) {
   let answer;
   if (plan.source === 'inline') {
     core.putText('bundle', JSON.stringify(window.__OM_SEL_DATA__));
@@ -106,13 +97,10 @@ async function loadData(core, plan, early) {
     core.put('bundle', await fetchJsonProgress(plan.coreUrl, plan.coreSize, (f) => showProgress(f)));
     answer = core.call('load', { source: 'bundle', labelsPartial: true });
   } else {
-    // the first step's files (the label file alone is 30 MB) were asked for while the module
-    // compiled (earlyData), else are now, read by workers: the page's thread only writes them in
-    const first = early ?? workerFetch(window);
-    for (const [i, step] of plan.steps.entries()) {
+    for (const step of plan.steps) {
       await Promise.all(
         step.map((f) =>
-          core.fetchFile(f.key, f.path, null, i === 0 ? first : globalThis.fetch).catch((e) => {
+          core.fetchFile(f.key, f.path).catch((e) => {
             core.drop(f.key);
             if (f.required) throw e;
           }),
@@ -206,11 +194,9 @@ async function boot() {
   if (window.__TIVRA_FRAME_HOST__) return;
   listenFrameHost();
   try {
-    const facts = pageFacts();
-    const early = earlyData(facts);
     const core = await loadCore();
-    const plan = core.call('plan', facts);
-    await loadData(core, plan, early);
+    const plan = core.call('plan', pageFacts());
+    await loadData(core, plan);
     core.call('server', serverSettings());
     const typed = bootText();
     const runner = createRunner(core, document, window, { bridge, env: pageEnv });

@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 namespace tivra::boot {
 namespace {
 
@@ -77,22 +74,6 @@ TEST(BootPlan, FilesLoadTenTogetherThenElevenOneAtATime) {
   // Addresses are relative to the page.
   EXPECT_NE(write(p).find("\"path\":\"./data/sets.json\""), std::string::npos);
   EXPECT_NE(write(p).find("\"path\":\"./data/noTypo.json\""), std::string::npos);
-}
-
-// The page head asks for the first step's files while the module compiles: its list is the plan's.
-TEST(BootPlan, PageHeadListsTheFirstStepsFiles) {
-  std::ifstream in(std::string(TIVRA_SOURCE_DIR) + "/public/index.html");
-  std::stringstream page;
-  page << in.rdbuf();
-  const std::string open = "<meta name=\"tivra-early\" content=\"";
-  size_t at = page.str().find(open);
-  ASSERT_NE(at, std::string::npos);
-  at += open.size();
-  std::string listed = page.str().substr(at, page.str().find('"', at) - at);
-  std::string want;
-  Plan p = plan(web());
-  for (auto* f : p.steps[0]) want += (want.empty() ? "./" : " ./") + std::string(f->path);
-  EXPECT_EQ(listed, want);
 }
 
 TEST(BootPlan, LateFileAddresses) {

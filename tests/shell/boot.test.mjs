@@ -5,7 +5,7 @@ import { gzipSync } from 'node:zlib';
 
 import { createFirstUse } from '../../src/shell/firstuse.js';
 import { inFrame, takeFrameKey } from '../../src/shell/framehost.js';
-import { copyInSlices, fetchEarly, fetchInto, fetchJsonProgress, gunzipJson, loadJson, NO_GUNZIP, workerFetch } from '../../src/shell/load.js';
+import { copyInSlices, fetchInto, fetchJsonProgress, gunzipJson, loadJson, NO_GUNZIP, workerFetch } from '../../src/shell/load.js';
 import { progressText } from '../../src/shell/bootscreen.js';
 
 // A window whose timers and idle callbacks run only when the test says so.
@@ -223,22 +223,6 @@ test('workerFetch answers what its worker read; without a worker, or when it fai
   }
   const broken = fakeWin(() => [{ status: 200, headers: {} }, { chunk: bytes('{"a"') }, { error: 'reset' }]);
   await assert.rejects(read(await workerFetch(broken.win)('./dict.json')), { message: './dict.json: reset' });
-});
-
-test('fetchEarly asks for its addresses at once and hands each answer over once; other addresses are fetched then', async () => {
-  const asked = [];
-  const fetchFn = (u) => {
-    asked.push(u);
-    return u.includes('bad') ? Promise.reject(new Error(`${u}: refused`)) : Promise.resolve(`answer ${asked.length} for ${u}`);
-  };
-  const take = fetchEarly(['./data/a.json', 'data/b.json', './data/a.json', './data/bad.json'], fetchFn, 'http://x/app/index.html');
-  assert.deepEqual(asked, ['./data/a.json', 'data/b.json', './data/bad.json'], 'asked at once, each address once');
-  await new Promise((r) => setTimeout(r, 0)); // an early failure nobody took yet is no unhandled rejection
-  assert.equal(await take('data/a.json'), 'answer 1 for ./data/a.json', 'the same address written another way');
-  assert.equal(await take('./data/b.json'), 'answer 2 for data/b.json');
-  await assert.rejects(take('./data/bad.json'), { message: './data/bad.json: refused' });
-  assert.equal(await take('./data/a.json'), 'answer 4 for ./data/a.json', 'taken once; asked again after');
-  assert.equal(await take('./data/c.json'), 'answer 5 for ./data/c.json');
 });
 
 test('chunks are copied a slice at a time, pausing between slices', async () => {
