@@ -120,7 +120,7 @@ async function startTrace(cdp) {
     traceConfig: {
       includedCategories: ['devtools.timeline', 'disabled-by-default-devtools.timeline', 'v8', 'v8.execute',
         'disabled-by-default-v8.compile', 'blink', 'blink.user_timing', 'loading', 'toplevel', 'scheduler',
-        'disabled-by-default-devtools.timeline.frame', 'latencyInfo', 'input'],
+        'disabled-by-default-devtools.timeline.frame', 'latencyInfo', 'input', 'v8.wasm'],
     },
   });
 }

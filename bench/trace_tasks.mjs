@@ -1,7 +1,8 @@
 // Where the page's main-thread time goes, from a browser trace (bench/page_bench.mjs --trace FILE):
 // every task of the renderer's main thread longer than MIN ms, with the time of the trace events
 // inside it by kind (self time: a nested event's time counts for it, not for its parent), and the
-// script functions called in it. Usage: node bench/trace_tasks.mjs FILE [MIN_MS]
+// script functions called in it; then the core's functions compiled at their first call, on the
+// page's thread and on others (the page head's worker). Usage: node bench/trace_tasks.mjs FILE [MIN_MS]
 import { readFileSync } from 'node:fs';
 
 const [file, minArg] = process.argv.slice(2);
@@ -56,4 +57,25 @@ for (const t of top) {
   const parts = [...byName].sort((a, b) => b[1] - a[1]).filter(([, us]) => us >= 1000).slice(0, 10);
   console.log(`\n${(t.dur / 1000).toFixed(1)} ms at ${((t.ts - start) / 1000).toFixed(0)} ms`);
   for (const [name, us] of parts) console.log(`  ${(us / 1000).toFixed(1).padStart(8)} ms  ${name}`);
+}
+
+// The core's functions compiled at their first call, by thread (a function compiled on the page's
+// thread holds the page for that long; one compiled by a worker first is ready for the page).
+const names = new Map(events.filter((e) => e.ph === 'M' && e.name === 'thread_name').map((e) => [`${e.pid}:${e.tid}`, e.args?.name]));
+const usable = events.find((e) => e.name === 'tivra-usable' && `${e.pid}:${e.tid}` === main);
+const lazy = new Map();
+for (const e of events) {
+  if (e.name !== 'wasm.CompileLazy' || typeof e.dur !== 'number') continue;
+  const k = `${e.pid}:${e.tid}`;
+  const v = lazy.get(k) ?? { n: 0, ms: 0, before: 0 };
+  v.n++;
+  v.ms += e.dur / 1000;
+  if (usable && e.ts < usable.ts) v.before += e.dur / 1000;
+  lazy.set(k, v);
+}
+console.log('\nfunctions of the core compiled at their first call (trace category v8.wasm):');
+if (!lazy.size) console.log('  none recorded');
+for (const [k, v] of lazy) {
+  const who = k === main ? 'the page\'s thread' : names.get(k) ?? k;
+  console.log(`  ${who}: ${v.n} functions, ${v.ms.toFixed(1)} ms${usable ? `, ${v.before.toFixed(1)} ms of it before the box` : ''}`);
 }

@@ -29,6 +29,9 @@ async function open(server, address = '/index.html') {
   return page;
 }
 
+// The path a request asks for (the page head's worker asks for its own set's files under /warm/).
+const pathOf = (request) => new URL(request.url()).pathname;
+
 // The application is up once the browse list is drawn.
 const READY = '#app #side .nav-item';
 // Counts read off the browse list of the empty query.
@@ -62,8 +65,8 @@ test('the page boots on the sample data and shows what was loaded', async () => 
       'query_rules', 'noTypo', 'integrity_patterns', 'purposes', 'v2'].map((n) => `/data/${n}.json`));
     // The dictionary waits for the first use of the page.
     assert.equal(server.requests.some((r) => r.startsWith('/dict.json')), false);
-    const dictAsked = page.waitForRequest((r) => r.url().includes('/dict.json'));
-    const oldAsked = page.waitForRequest((r) => r.url().includes('/brands_extra.json'));
+    const dictAsked = page.waitForRequest((r) => pathOf(r) === '/dict.json');
+    const oldAsked = page.waitForRequest((r) => pathOf(r) === '/brands_extra.json');
     await page.keyboard.press('a');
     await Promise.all([dictAsked, oldAsked]);
     await page.close();
@@ -77,6 +80,33 @@ function bundle() {
     sources: data('sources.json'), supplies: data('supplies.json'), _updated: '2026-12-01',
   };
 }
+
+test('the page head starts the core once on its own small set, and the page does without it', async () => {
+  const warmed = (server) => ['/js/warm.js', '/warm/data/drugs.json', '/warm/data/labels.json', '/warm/dict.json']
+    .every((p) => server.requests.includes(p));
+  await withServer({}, async (server) => {
+    const page = await open(server);
+    await page.waitForSelector(READY);
+    // the worker asks for its set beside the page's own files, never for the page's
+    for (let i = 0; i < 100 && !warmed(server); i++) await page.waitForTimeout(50);
+    assert.ok(warmed(server), server.requests.join(' '));
+    assert.equal(server.requests.filter((r) => r === '/data/drugs.json').length, 1);
+    assert.equal(server.requests.some((r) => r.startsWith('/dict.json')), false);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+  // Without the set (or with a broken one) the page starts as before.
+  const hidden = ['/warm/data/drugs.json', '/warm/dict.json', '/js/warm.js'];
+  for (const h of [hidden, ['/warm/data/drugs.json']]) {
+    await withServer({ hidden: h }, async (server) => {
+      const page = await open(server);
+      await page.waitForSelector(READY);
+      assert.equal(await count(page, 'drugs'), data('drugs.json').drugs.length);
+      assert.deepEqual(page.errors, []);
+      await page.close();
+    });
+  }
+});
 
 test('every data source gives the same browse list', async () => {
   const index = readFileSync(path.join(WEB, 'index.html'), 'utf8');
@@ -124,7 +154,7 @@ test('text typed while the data loads becomes the query and asks for the diction
         document.body.prepend(q);
       });
     });
-    const dictAsked = page.waitForRequest((r) => r.url().includes('/dict.json'));
+    const dictAsked = page.waitForRequest((r) => pathOf(r) === '/dict.json');
     await page.goto(`${server.url}/index.html`);
     await page.waitForSelector(READY);
     await dictAsked;
