@@ -82,26 +82,27 @@ function bundle() {
 }
 
 test('the page head starts the core once on its own small set, and the page does without it', async () => {
-  const warmed = (server) => ['/js/warm.js', '/warm/data/drugs.json', '/warm/data/labels.json', '/warm/dict.json']
-    .every((p) => server.requests.includes(p));
+  const warmed = (page) => page.evaluate(() => performance.getEntriesByName('tivra-warmed').length);
   await withServer({}, async (server) => {
     const page = await open(server);
     await page.waitForSelector(READY);
-    // the worker asks for its set beside the page's own files, never for the page's
-    for (let i = 0; i < 100 && !warmed(server); i++) await page.waitForTimeout(50);
-    assert.ok(warmed(server), server.requests.join(' '));
+    // the worker loads its set beside the page's own files and starts on it; the page's files
+    // are asked for once, by the page
+    await page.waitForFunction(() => performance.getEntriesByName('tivra-warmed').length === 1);
+    for (const p of ['/js/warm.js', '/warm/data/drugs.json', '/warm/data/labels.json']) assert.ok(server.requests.includes(p), p);
     assert.equal(server.requests.filter((r) => r === '/data/drugs.json').length, 1);
     assert.equal(server.requests.some((r) => r.startsWith('/dict.json')), false);
     assert.deepEqual(page.errors, []);
     await page.close();
   });
   // Without the set (or with a broken one) the page starts as before.
-  const hidden = ['/warm/data/drugs.json', '/warm/dict.json', '/js/warm.js'];
-  for (const h of [hidden, ['/warm/data/drugs.json']]) {
+  for (const h of [['/js/warm.js'], ['/warm/data/drugs.json']]) {
     await withServer({ hidden: h }, async (server) => {
       const page = await open(server);
       await page.waitForSelector(READY);
       assert.equal(await count(page, 'drugs'), data('drugs.json').drugs.length);
+      await page.waitForLoadState('networkidle');
+      assert.equal(await warmed(page), 0);
       assert.deepEqual(page.errors, []);
       await page.close();
     });
