@@ -24,6 +24,7 @@ namespace {
 constexpr double kToastMs = 2600;
 constexpr const char* kPatientTimer = "pt-expiry";
 constexpr double kPatientCheckMs = 30000;
+constexpr size_t kLabelSliceBytes = 256 * 1024;  // of a label file read between events
 
 
 std::optional<double> firstNumber(const JsRegex& re, const std::string& text) {
@@ -350,7 +351,7 @@ P::Frame App::beginDict(std::string dictText, std::optional<std::string> extraTe
 }
 
 bool App::working() const {
-  return dictJob_ || labelsJob_ || safety_->durWaiting() || !search_->indexReady() || !search_->pipeline().fuzzyReady() ||
+  return dictJob_ || labelsJob_ || fullLabelsJob_ || safety_->durWaiting() || !search_->indexReady() || !search_->pipeline().fuzzyReady() ||
          rehearsalDue();
 }
 
@@ -385,12 +386,12 @@ void App::onWork(double ms) {
     else if (!search_->pipeline().fuzzyReady()) search_->pipeline().warmFuzzy();
     else if (safety_->readDurStep()) continue;
     else if (labelsJob_) stepLabels();
+    else if (fullLabelsJob_) stepFullLabels();
     else if (dictJob_ && dictJob_->step()) finishDict();
   } while (working() && Clock::now() < end);
 }
 
 void App::stepLabels() {
-  constexpr size_t kLabelSliceBytes = 256 * 1024;
   if (!labelsJob_->step(kLabelSliceBytes)) return;
   labels();
   renderStatus();  // unchanged unless the file turned out unreadable past its date
@@ -413,14 +414,20 @@ bool App::finishDict() {
   return true;
 }
 
-P::Frame App::setLabels(std::shared_ptr<const Labels> labels) {
-  if (labels) {
-    labels_ = std::move(labels);
-    labelsJob_.reset();
-  }
+P::Frame App::setLabels(std::vector<std::shared_ptr<const std::string>> parts) {
+  if (!parts.empty()) fullLabelsJob_ = std::make_unique<LabelsBuild>(std::move(parts));
+  return take();
+}
+
+void App::stepFullLabels() {
+  if (!fullLabelsJob_->step(kLabelSliceBytes)) return;
+  std::shared_ptr<const Labels> full = fullLabelsJob_->finish();
+  fullLabelsJob_.reset();
+  if (!full) return;
+  labelsJob_.reset();
+  labels_ = std::move(full);
   labelsPartial_ = false;
   render();
-  return take();
 }
 
 // ---- Drawing -------------------------------------------------------------------------------

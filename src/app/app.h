@@ -123,7 +123,10 @@ class App {
   // beginDict only starts taking it in: the "work" events do the rest and install it.
   protocol::Frame setDict(std::string dictText, std::optional<std::string> extraText, bool* ok = nullptr);
   protocol::Frame beginDict(std::string dictText, std::optional<std::string> extraText);
-  protocol::Frame setLabels(std::shared_ptr<const Labels> labels);
+  // setLabels starts reading the whole label file, given in its parts (see LabelsBuild); the
+  // "work" events read it, and once it is read it replaces the partial labels and redraws (an
+  // unreadable one leaves them as they are).
+  protocol::Frame setLabels(std::vector<std::shared_ptr<const std::string>> parts);
 
   const AppState& state() const { return state_; }
   const std::string& boxText() const { return box_; }
@@ -409,6 +412,8 @@ class App {
   bool finishDict();
   // Reads a slice of the label file; once it is read, redraws the status line.
   void stepLabels();
+  // Reads a slice of a web build's whole label file; once read, it replaces the partial labels.
+  void stepFullLabels();
   // The rehearsal of a first keystroke between events (app/rehearsal.cpp): a search and the pieces
   // of a drug screen drawn into nothing, so that the code and the tables the first typing needs are
   // made before it. rehearse() does the next piece; rehearsalDue() says whether one is left,
@@ -513,6 +518,7 @@ class App {
   std::optional<std::pair<std::string, size_t>> oldNames_;  // the old brand names' date and count, once loaded
   mutable std::shared_ptr<const Labels> labels_;  // see labels()
   mutable std::unique_ptr<LabelsBuild> labelsJob_;  // the label file being read between events
+  std::unique_ptr<LabelsBuild> fullLabelsJob_;      // a web build's whole label file, read between events
   int rehearsed_ = 0;                               // pieces of the rehearsal done
   bool rehearsing_ = false;                         // a piece of it runs: the label file is not read on for it
   bool labelsPartial_ = false;

@@ -70,7 +70,7 @@ std::string Core::callInner(std::string_view verb, std::string_view argJson) {
   if (verb == "setLabels") {
     size_t parts = startup_.setLabels();
     std::string frame = "null";
-    if (parts && app_) frame = protocol::write(app_->setLabels(Labels::fromText(startup_.labelParts().front())));
+    if (parts && app_) frame = protocol::write(app_->setLabels(startup_.takeLabelParts()));
     return "{\"parts\":" + std::to_string(parts) + ",\"frame\":" + frame + "}";
   }
   if (verb == "server") {

@@ -82,6 +82,13 @@ size_t Startup::setLabels() {
   return labelParts_.size();
 }
 
+std::vector<std::shared_ptr<const std::string>> Startup::takeLabelParts() {
+  std::vector<std::shared_ptr<const std::string>> out;
+  for (std::string& p : labelParts_) out.push_back(std::make_shared<const std::string>(std::move(p)));
+  labelParts_.clear();
+  return out;
+}
+
 namespace {
 // Streams through the text without building a tree: notes the kind of the top-level
 // member "entries" (the last one wins, as in JSON.parse).

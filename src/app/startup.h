@@ -48,6 +48,8 @@ class Startup {
   // Answers the number of parts kept.
   size_t setLabels();
   const std::vector<std::string>& labelParts() const { return labelParts_; }
+  // Hands the kept parts over to their reader (none kept afterwards).
+  std::vector<std::shared_ptr<const std::string>> takeLabelParts();
 
  private:
   std::optional<std::string> take(const std::string& key);

@@ -8,7 +8,7 @@
 
 namespace tivra::probe {
 
-AppDataResult loadDataDir(const std::string& dir) {
+std::map<std::string, std::string> readDataDir(const std::string& dir) {
   std::map<std::string, std::string> files;
   for (auto& f : dataFiles()) {
     std::ifstream in(dir + "/" + std::string(fileName(f)), std::ios::binary);
@@ -17,8 +17,10 @@ AppDataResult loadDataDir(const std::string& dir) {
     text << in.rdbuf();
     files.emplace(f.key, std::move(text).str());
   }
-  return readAppData(std::move(files));
+  return files;
 }
+
+AppDataResult loadDataDir(const std::string& dir) { return readAppData(readDataDir(dir)); }
 
 const AppData& probeData(Context& ctx) {
   if (!ctx.data) {

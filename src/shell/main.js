@@ -6,7 +6,7 @@ import { createRunner, nextTask } from './runner.js';
 import { listen } from './listen.js';
 import { createFirstUse } from './firstuse.js';
 import { inFrame, listenFrameAnswers, listenFrameHost } from './framehost.js';
-import { fetchJsonProgress, gunzipJson, loadJson, workerFetch } from './load.js';
+import { fetchJsonProgress, gunzipJson, workerFetch } from './load.js';
 import { showBootError, showLoading, showProgress, splash } from './bootscreen.js';
 
 const byId = (id) => document.getElementById(id);
@@ -113,16 +113,22 @@ async function loadData(core, plan) {
   return answer;
 }
 
+// A late file's fetch: straight into the core's memory a slice at a time, its body read off the
+// page's thread where a worker can; answers whether it came (a failed one is dropped).
+function lateFetch(core) {
+  const pause = () => new Promise((resolve) => nextTask(window, resolve));
+  const offPage = workerFetch(window);
+  return (key, url) => core.fetchFile(key, url, pause, offPage).then(() => true, () => {
+    core.drop(key);
+    return false;
+  });
+}
+
 // The dictionary and the old brand names, at first use; every failure is silent.
 function loadDict(core, runner, plan, onFirstUse) {
   if (!plan.dictUrl) return;
   onFirstUse(async () => {
-    const pause = () => new Promise((resolve) => nextTask(window, resolve));
-    const offPage = workerFetch(window);
-    const got = (key, url) => core.fetchFile(key, url, pause, offPage).then(() => true, () => {
-      core.drop(key);
-      return false;
-    });
+    const got = lateFetch(core);
     const [dict] = await Promise.all([got('dict', plan.dictUrl), got('oldNames', plan.oldNamesUrl)]);
     if (!dict) {
       core.drop('oldNames');
@@ -141,8 +147,14 @@ function loadLater(core, runner, plan, onFirstUse) {
       const font = byId('font-later');
       if (font) font.media = 'all';
     }
-    const parts = await Promise.all(plan.labelUrls.map((u) => loadJson(u)));
-    parts.forEach((bytes, i) => core.put(`labels.${i}`, bytes));
+    // all parts or none; the core reads them between events
+    const got = lateFetch(core);
+    const keys = plan.labelUrls.map((_, i) => `labels.${i}`);
+    const came = await Promise.all(plan.labelUrls.map((u, i) => got(keys[i], u)));
+    if (came.includes(false)) {
+      keys.forEach((k) => core.drop(k));
+      return;
+    }
     runner.apply(core.call('setLabels').frame);
   });
 }

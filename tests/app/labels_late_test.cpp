@@ -6,6 +6,7 @@
 
 #include "app_fixture.h"
 #include "lib/data/data_check.h"
+#include "lib/data/web_files.h"
 
 namespace tivra::testing {
 namespace {
@@ -172,6 +173,76 @@ TEST(AppLabels, AMalformedFileIsNoLabelsWhenItsCheckIsDoneLater) {
       for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], want[i]) << "answer " << i;
     }
   }
+}
+
+}  // namespace
+}  // namespace tivra::testing
+
+namespace tivra::testing {
+namespace {
+
+// The sample's files as the web site serves them: the core file, and the label file in parts.
+WebFiles sampleWebFiles() {
+  std::map<std::string, std::string> files;
+  for (const DataFile& f : dataFiles()) {
+    std::string text = readFile(std::string(TIVRA_SOURCE_DIR) + "/" + f.path);
+    if (!text.empty()) files.emplace(f.key, std::move(text));
+  }
+  return webFiles(files);
+}
+
+std::vector<std::shared_ptr<const std::string>> shared(const std::vector<std::string>& parts) {
+  std::vector<std::shared_ptr<const std::string>> out;
+  for (const std::string& p : parts) out.push_back(std::make_shared<const std::string>(p));
+  return out;
+}
+
+const char* kOpenLabelFold = R"({"type":"toggle","open":true,"path":[{"tag":"details","id":"sec-lbl","data":{}},)"
+                             R"({"tag":"main","id":"detail","data":{}}]})";
+
+// A web build starts on the core file, whose label file holds the dosage texts only: the same
+// prescriptions and dose tables, the label quotes "loading"; once the whole label file has come in
+// its parts and been read between events, every label screen is the one of the separate files. An
+// unreadable part leaves the start's labels in place.
+TEST(AppLabels, AWebBuildTakesTheWholeLabelFileLater) {
+  WebFiles w = sampleWebFiles();
+  ASSERT_TRUE(w.ok()) << w.error;
+  AppDataResult core = readAppDataBundle(w.core, true);
+  ASSERT_TRUE(core.ok()) << core.error;
+  AppDriver separate, web(core.data);
+  workAll(separate);
+  workAll(web);
+  for (const char* q : {"3세 16kg 이부프로펜", "4세 16kg 타이레놀", "2세 12kg 이부프로펜"}) {
+    SCOPED_TRACE(q);
+    separate.type(q);
+    web.type(q);
+    for (AppDriver* d : {&separate, &web}) {
+      d->key("Enter");
+      d->send(kOpenLabelFold);
+    }
+    EXPECT_NE(web.detail.find("허가사항 원문 불러오는 중"), std::string::npos);
+    EXPECT_EQ(separate.detail.find("허가사항 원문 불러오는 중"), std::string::npos);
+    // Enter on the open screen copies its prescription
+    Seen full = separate.key("Enter"), partial = web.key("Enter");
+    ASSERT_TRUE(full.copyText());
+    EXPECT_EQ(partial.copyText(), full.copyText());
+  }
+  Seen taken(web.app.setLabels(shared(w.labelParts)));
+  EXPECT_TRUE(taken.doc.HasMember("work"));
+  workAll(web);
+  EXPECT_EQ(web.detail, separate.detail);  // the open screen redrawn with its label text
+  std::vector<std::string> after = labelAnswers(web);
+  EXPECT_EQ(after, labelAnswers(separate));
+
+  AppDriver broken(core.data), partial(core.data);
+  std::vector<std::string> parts = w.labelParts;
+  parts.back().pop_back();  // not one JSON object
+  broken.app.setLabels(shared(parts));
+  workAll(broken);
+  workAll(partial);
+  std::vector<std::string> kept = labelAnswers(broken);
+  EXPECT_EQ(kept, labelAnswers(partial));
+  EXPECT_NE(kept, after);
 }
 
 }  // namespace

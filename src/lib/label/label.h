@@ -62,7 +62,7 @@ class Labels {
   class Unread;              // the drugs not read yet (label_build.cpp)
   void readDrug(std::string_view drugId) const;                   // unless read
   const LabelProduct* unreadBySeq(std::string_view seq) const;    // bySeqId while drugs are unread
-  std::shared_ptr<const std::string> buffer_;
+  std::vector<std::shared_ptr<const std::string>> buffers_;  // the file, or the parts of a split one
   std::unique_ptr<rawjson::Arena> arena_;
   TextStore texts_;
   std::unordered_map<std::string_view, std::vector<LabelProduct>> drugs_;

@@ -200,14 +200,16 @@ const LabelProduct* Labels::unreadBySeq(std::string_view seq) const { return unr
 
 class LabelsBuild::Scan : public JsonEvents {
  public:
-  explicit Scan(std::shared_ptr<const std::string> text) : out_(std::make_shared<Labels>()) {
-    if (!text) {
+  // One label file, or the parts of a split one (the first a label file, the others adding texts).
+  Scan(std::vector<std::shared_ptr<const std::string>> parts, bool split)
+      : out_(std::make_shared<Labels>()), split_(split) {
+    if (parts.empty() || std::any_of(parts.begin(), parts.end(), [](auto& p) { return !p; })) {
       stage_ = kFailed;
       return;
     }
-    out_->buffer_ = std::move(text);
+    out_->buffers_ = std::move(parts);
     out_->arena_ = std::make_unique<rawjson::Arena>();
-    scan_ = std::make_unique<JsonScan>(*out_->buffer_, this);
+    scan_ = std::make_unique<JsonScan>(*out_->buffers_[0], this);
   }
 
   bool done() const { return stage_ == kDone || stage_ == kFailed; }
@@ -217,8 +219,15 @@ class LabelsBuild::Scan : public JsonEvents {
       case kScan: {
         auto r = scan_->step(bytes);
         if (!r) return false;
-        scanned(*r == JsonCheck::Value && rootObject_ && !scan_->unpairedSurrogate());
+        bool ok = *r == JsonCheck::Value && rootObject_ && !scan_->unpairedSurrogate();
+        // a split file's first part must carry both the texts and the drugs
+        if (split_ && part_ == 0) ok = ok && textsObject_ && drugsObject_;
         scan_.reset();
+        if (ok && part_ + 1 < out_->buffers_.size()) {
+          nextPart();
+          return false;
+        }
+        scanned(ok);
         return stage_ == kFailed;
       }
       case kDrugs:
@@ -262,7 +271,7 @@ class LabelsBuild::Scan : public JsonEvents {
   }
   void close(char bracket) override {
     if (depth_ == 3 && inDrugs_ && bracket == '{') {
-      const std::string& b = *out_->buffer_;
+      const std::string& b = *out_->buffers_[part_];
       drugs_.push_back({memberKey_, std::string_view(b).substr(drugStart_, scan_->at() - drugStart_)});
     }
     if (depth_ == 2) inTexts_ = inDrugs_ = false;
@@ -282,6 +291,14 @@ class LabelsBuild::Scan : public JsonEvents {
  private:
   enum Stage { kScan, kDrugs, kIndex, kDone, kFailed };
 
+  // The next part of a split file: only its texts are read.
+  void nextPart() {
+    ++part_;
+    depth_ = 0;
+    rootObject_ = textsSeen_ = inTexts_ = false;
+    scan_ = std::make_unique<JsonScan>(*out_->buffers_[part_], this);
+  }
+
   void scanned(bool ok) {
     stage_ = ok ? kDrugs : kFailed;
     if (ok) out_->unread_ = std::make_unique<Labels::Unread>(*out_, drugs_);
@@ -291,6 +308,10 @@ class LabelsBuild::Scan : public JsonEvents {
   // The value of a top-level member begins: an object (isObject), a string (str) or another value.
   void topValue(bool isObject, std::optional<std::string_view> str) {
     rawjson::Arena& a = *out_->arena_;
+    if (part_ > 0) {
+      if (topKey_ == "texts" && !textsSeen_) textsSeen_ = true, inTexts_ = isObject;
+      return;
+    }
     if (topKey_ == "_fetched" && !fetchedSeen_) {
       fetchedSeen_ = true;
       out_->fetched = std::string(str ? a.text(*str) : std::string_view());
@@ -299,10 +320,10 @@ class LabelsBuild::Scan : public JsonEvents {
       out_->source = std::string(str ? a.text(*str) : std::string_view());
     } else if (topKey_ == "texts" && !textsSeen_) {
       textsSeen_ = true;
-      inTexts_ = isObject;
+      inTexts_ = textsObject_ = isObject;
     } else if (topKey_ == "drugs" && !drugsSeen_) {
       drugsSeen_ = true;
-      inDrugs_ = isObject;
+      inDrugs_ = drugsObject_ = isObject;
     }
   }
 
@@ -313,12 +334,18 @@ class LabelsBuild::Scan : public JsonEvents {
   bool rootObject_ = false;
   bool fetchedSeen_ = false, sourceSeen_ = false, textsSeen_ = false, drugsSeen_ = false;
   bool inTexts_ = false, inDrugs_ = false;
+  bool textsObject_ = false, drugsObject_ = false;  // the first part's texts and drugs are objects
+  const bool split_;
+  size_t part_ = 0;  // the part being scanned
   std::string_view topKey_, memberKey_;
   size_t drugStart_ = 0;
   std::vector<DrugSpan> drugs_;
 };
 
-LabelsBuild::LabelsBuild(std::shared_ptr<const std::string> text) : s_(std::make_unique<Scan>(std::move(text))) {}
+LabelsBuild::LabelsBuild(std::shared_ptr<const std::string> text)
+    : s_(std::make_unique<Scan>(std::vector<std::shared_ptr<const std::string>>{std::move(text)}, false)) {}
+LabelsBuild::LabelsBuild(std::vector<std::shared_ptr<const std::string>> parts)
+    : s_(std::make_unique<Scan>(std::move(parts), true)) {}
 LabelsBuild::~LabelsBuild() = default;
 
 bool LabelsBuild::step(size_t bytes) { return s_->step(bytes); }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "lib/label/label.h"
 
@@ -14,6 +15,10 @@ namespace tivra {
 class LabelsBuild {
  public:
   explicit LabelsBuild(std::shared_ptr<const std::string> text);
+  // The label file split into parts: the first is a label file that must hold both its texts and
+  // its drugs; the others add the texts of their own "texts" member. Any part that is missing or
+  // not a readable JSON object makes the whole unreadable.
+  explicit LabelsBuild(std::vector<std::shared_ptr<const std::string>> parts);
   ~LabelsBuild();
   LabelsBuild(const LabelsBuild&) = delete;
   LabelsBuild& operator=(const LabelsBuild&) = delete;

@@ -180,3 +180,48 @@ TEST(LabelsBuild, MalformedTextsAreNoLabelsWheneverOpened) {
     EXPECT_FALSE(Labels::fromText(text));
   }
 }
+
+// A label file split into parts: the first part's metadata and drugs, every part's texts; a part
+// that is missing or unreadable, or a first part without its texts and drugs, makes no labels.
+TEST(LabelsBuild, PartsReadAsOneFile) {
+  auto part = [](const char* s) { return s ? std::make_shared<const std::string>(s) : nullptr; };
+  const char* first = R"({"_fetched":"2025-01-02","texts":{"k1":"[{\"t\":\"p\",\"text\":\"one\"}]"},
+    "drugs":{"a":{"products":[{"item_seq":"1","name":"A","ud":"k1","nb":"k2"},{"item_seq":"2","name":"B","ud":"k3"}]}}})";
+  const char* second = R"({"_fetched":"later","drugs":{"z":{"products":[{"item_seq":"9"}]}},
+    "texts":{"k2":"[{\"t\":\"h\",\"text\":\"two\"}]"}})";
+  const char* third = R"({"texts":{"k3":"[{\"t\":\"p\",\"text\":\"three\"}]"}})";
+  auto whole = LabelsBuild({part(first), part(second), part(third)}).finish();
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->fetched, "2025-01-02");
+  EXPECT_EQ(whole->textCount(), 3u);
+  const LabelProduct* a = whole->bySeqId("1");
+  ASSERT_TRUE(a);
+  ASSERT_EQ(whole->blocks(a->nb).size(), 1u);
+  EXPECT_EQ(whole->blocks(a->nb)[0].text, "two");
+  ASSERT_EQ(whole->blocks(whole->bySeqId("2")->ud).size(), 1u);
+  EXPECT_EQ(whole->bySeqId("9"), nullptr);  // only the first part's drugs
+  // read a slice at a time, the same
+  LabelsBuild sliced({part(first), part(second), part(third)});
+  while (!sliced.step(16)) {
+  }
+  auto again = sliced.finish();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->textCount(), 3u);
+
+  struct Case {
+    const char* why;
+    std::vector<const char*> parts;
+  } cases[] = {
+      {"a later part unreadable", {first, R"({"texts":{"k2":"x"})"}},
+      {"a later part missing", {first, nullptr}},
+      {"no parts", {}},
+      {"a first part without drugs", {R"({"texts":{}})", third}},
+      {"a first part without texts", {R"({"drugs":{}})", third}},
+      {"a first part whose texts are no object", {R"({"texts":[],"drugs":{}})", third}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::shared_ptr<const std::string>> parts;
+    for (const char* p : c.parts) parts.push_back(part(p));
+    EXPECT_EQ(LabelsBuild(std::move(parts)).finish(), nullptr) << c.why;
+  }
+}
