@@ -6,9 +6,10 @@
 // Usage: node bench/page_bench.mjs [--web DIR] [--loads N] [--names N] [--key-ms MS] [--pause MS] [--trace FILE]
 //   --pause: also types one name's first keystroke on a fresh page MS ms after the box is usable,
 //            and reports it apart (a doctor's first key after a pause); the passes still type at once
-//   --web: the assembled web files with the full-scale data (scripts/bench makes build/bench-web)
+//   --web: the assembled web files with the full-scale data (scripts/bench makes build/bench-web, and
+//          build/bench-site in the web site's layout)
 //   --trace: records the browser's trace of the first cold load into FILE (see bench/trace_tasks.mjs)
-import { readFileSync, statSync, writeFileSync } from 'node:fs';
+import { existsSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { parseArgs } from 'node:util';
@@ -61,7 +62,10 @@ function steps(name) {
 }
 
 function drugNames(n) {
-  const drugs = JSON.parse(readFileSync(path.join(WEB, 'data/drugs.json'), 'utf8')).drugs;
+  // the separate files, or the web site's core file (assemble-web --site)
+  const drugs = existsSync(path.join(WEB, 'data/drugs.json'))
+    ? JSON.parse(readFileSync(path.join(WEB, 'data/drugs.json'), 'utf8')).drugs
+    : JSON.parse(readFileSync(path.join(WEB, 'core.json'), 'utf8')).drugs;
   const names = drugs.map((d) => d.name_ko).filter((s) => typeof s === 'string' && s.length > 0);
   const step = Math.max(1, Math.floor(names.length / n));
   return names.filter((_, i) => i % step === 0).slice(0, n);
@@ -212,7 +216,8 @@ const MiB = (n) => `${(n / 1048576).toFixed(1)} MiB`;
 
 function dataBytes(server) {
   const seen = new Set(server.requests.map((r) => r.split('?')[0])
-    .filter((p) => p.startsWith('/data/') || p === '/dict.json' || p === '/brands_extra.json'));
+    .filter((p) => p.startsWith('/data/') || p.startsWith('/labels-') ||
+      ['/core.json', '/dict.json', '/brands_extra.json'].includes(p)));
   let n = 0;
   for (const p of seen) {
     try { n += statSync(path.join(WEB, p)).size; } catch { /* not served */ }

@@ -55,7 +55,7 @@ std::string Startup::loadFiles() {
 std::string Startup::loadBundle(bool labelsPartial) {
   auto text = take("bundle");
   if (!text) return "data bundle: missing";
-  AppDataResult r = readAppDataBundle(*text, labelsPartial);
+  AppDataResult r = readAppDataBundle(std::move(*text), labelsPartial);
   if (!r.ok()) return r.error.empty() ? std::string("data bundle: unreadable") : r.error;
   data_ = r.data;
   return {};

@@ -39,13 +39,14 @@ export function wrapCore(m) {
     // Fetches file `key` from `url` straight into the core's memory (see fetchInto); `pause`, when
     // given, is awaited between slices so the page stays responsive while a large file comes in. The
     // buffer keeps its place meanwhile: only another hand-over of the same key would move it.
-    // `fetchFn`, when given, fetches instead of the page's own fetch (see workerFetch).
-    async fetchFile(key, url, pause = null, fetchFn = globalThis.fetch) {
+    // `fetchFn`, when given, fetches instead of the page's own fetch (see workerFetch); `onBytes`
+    // hears the bytes read so far after every chunk.
+    async fetchFile(key, url, pause = null, fetchFn = globalThis.fetch, onBytes = null) {
       return fetchInto(url, (size) => {
         const at = m.ccall('tivra_file_buffer', 'number', ['string', 'number'], [key, size]);
         if (!at) throw new Error(`${key}: no room in the core's memory`);
         return (part, offset) => m.HEAPU8.set(part, at + offset);
-      }, { pause, fetchFn });
+      }, { pause, fetchFn, onBytes });
     },
     // Lets a handed-over file go: an empty text counts as no file.
     drop(key) {

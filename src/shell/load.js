@@ -1,13 +1,6 @@
 // Fetching the data files. Each loader answers the JSON text's bytes; the core parses them
 // (a parse failure comes back from the core's "load" call, naming the file).
 
-// The body of `path`, failing with "<path>: <status>" when the answer is not a success.
-export async function loadJson(path, fetchFn = globalThis.fetch) {
-  const res = await fetchFn(path);
-  if (!res.ok) throw new Error(`${path}: ${res.status}`);
-  return new Uint8Array(await res.arrayBuffer());
-}
-
 export const NO_GUNZIP = '이 브라우저는 내장 데이터를 풀 수 없습니다 — Chrome 또는 Edge 최신 버전으로 여세요';
 
 // Base64 text of gzip-compressed JSON -> the JSON text's bytes.
@@ -20,31 +13,10 @@ export async function gunzipJson(b64) {
   return new Uint8Array(await new Response(stream).arrayBuffer());
 }
 
-// The body of `url`, read chunk by chunk with `onProgress(fraction of size, at most 1)` after each
-// chunk; read at once when there is no readable body or the size is unknown (0).
-export async function fetchJsonProgress(url, size, onProgress, fetchFn = globalThis.fetch) {
-  const res = await fetchFn(url);
-  if (!res.ok) throw new Error(`${url}: ${res.status}`);
-  if (!res.body || typeof res.body.getReader !== 'function' || !size) {
-    return new Uint8Array(await res.arrayBuffer());
-  }
-  const reader = res.body.getReader();
-  const chunks = [];
-  let got = 0;
-  for (;;) {
-    const { done, value } = await reader.read();
-    if (done) break;
-    chunks.push(value);
-    got += value.length;
-    onProgress(Math.min(1, got / size));
-  }
-  const out = new Uint8Array(got);
-  let at = 0;
-  for (const c of chunks) {
-    out.set(c, at);
-    at += c.length;
-  }
-  return out;
+// The listener fetchInto's `onBytes` takes for `onProgress(fraction of size, at most 1)`; none when
+// the size is unknown (0).
+export function progressOf(size, onProgress) {
+  return size > 0 ? (got) => onProgress(Math.min(1, got / size)) : null;
 }
 
 // The size of an answer's body as it will be read, when the answer says it (no content coding).
@@ -57,15 +29,17 @@ function bodySize(res) {
 // Fetches `url` into a buffer that `alloc(size)` makes, answering write(part, offset) for it: when
 // the answer says its size, each chunk is written as it arrives (no second copy of a large file in
 // the page); otherwise the chunks are gathered and written at the end. With `pause`, it is awaited
-// after about every sliceBytes read, so that a large file never holds the page for long. Fails with
+// after about every sliceBytes read, so that a large file never holds the page for long; `onBytes`,
+// when given, hears the number of bytes read so far after every chunk. Fails with
 // "<url>: <status>" when the answer is not a success, and when the body differs from its announced size.
-export async function fetchInto(url, alloc, { pause = null, sliceBytes = 1 << 20, fetchFn = globalThis.fetch } = {}) {
+export async function fetchInto(url, alloc, { pause = null, sliceBytes = 1 << 20, fetchFn = globalThis.fetch, onBytes = null } = {}) {
   const res = await fetchFn(url);
   if (!res.ok) throw new Error(`${url}: ${res.status}`);
   const size = bodySize(res);
   if (!res.body || typeof res.body.getReader !== 'function') {
     const all = new Uint8Array(await res.arrayBuffer());
     alloc(all.length)(all, 0);
+    onBytes?.(all.length);
     return all.length;
   }
   const reader = res.body.getReader();
@@ -79,6 +53,7 @@ export async function fetchInto(url, alloc, { pause = null, sliceBytes = 1 << 20
     if (!write) {
       chunks.push(value);
       got += value.length;
+      onBytes?.(got);
       sinceBreak += value.length;
       if (pause && sinceBreak >= sliceBytes) {
         sinceBreak = 0;
@@ -98,6 +73,7 @@ export async function fetchInto(url, alloc, { pause = null, sliceBytes = 1 << 20
         await pause();
       }
     }
+    onBytes?.(got);
   }
   if (write) {
     if (got !== size) throw new Error(`${url}: shorter than announced`);

@@ -6,7 +6,7 @@ import { createRunner, nextTask } from './runner.js';
 import { listen } from './listen.js';
 import { createFirstUse } from './firstuse.js';
 import { inFrame, listenFrameAnswers, listenFrameHost } from './framehost.js';
-import { fetchJsonProgress, gunzipJson, workerFetch } from './load.js';
+import { gunzipJson, progressOf, workerFetch } from './load.js';
 import { showBootError, showLoading, showProgress, splash } from './bootscreen.js';
 
 const byId = (id) => document.getElementById(id);
@@ -94,7 +94,9 @@ async function loadData(core, plan) {
   } else if (plan.source === 'core') {
     showLoading();
     splash('ready');
-    core.put('bundle', await fetchJsonProgress(plan.coreUrl, plan.coreSize, (f) => showProgress(f)));
+    // straight into the core's memory; the progress against the size the build wrote (the answer's
+    // own size may be that of a compressed body)
+    await core.fetchFile('bundle', plan.coreUrl, null, undefined, progressOf(plan.coreSize, showProgress));
     answer = core.call('load', { source: 'bundle', labelsPartial: true });
   } else {
     for (const step of plan.steps) {

@@ -5,7 +5,7 @@ import { gzipSync } from 'node:zlib';
 
 import { createFirstUse } from '../../src/shell/firstuse.js';
 import { inFrame, takeFrameKey } from '../../src/shell/framehost.js';
-import { copyInSlices, fetchInto, fetchJsonProgress, gunzipJson, loadJson, NO_GUNZIP, workerFetch } from '../../src/shell/load.js';
+import { copyInSlices, fetchInto, gunzipJson, NO_GUNZIP, progressOf, workerFetch } from '../../src/shell/load.js';
 import { progressText } from '../../src/shell/bootscreen.js';
 
 // A window whose timers and idle callbacks run only when the test says so.
@@ -127,12 +127,6 @@ test('inside a frame: top differs from self, or cannot be told', () => {
 const bytes = (s) => new TextEncoder().encode(s);
 const text = (b) => new TextDecoder().decode(b);
 
-test('loadJson answers the body, or fails naming the path and the status', async () => {
-  const fetchFn = async (p) => (p.endsWith('sets.json') ? new Response('nope', { status: 404 }) : new Response('{"a":1}'));
-  assert.equal(text(await loadJson('./data/drugs.json', fetchFn)), '{"a":1}');
-  await assert.rejects(loadJson('./data/sets.json', fetchFn), { message: './data/sets.json: 404' });
-});
-
 test('fetchInto writes a body of announced size as it arrives, else gathers it; a wrong size or status fails', async () => {
   const parts = ['{"a"', ':1', ',"b":2}'];
   const answer = (headers, status = 200) => async () =>
@@ -233,26 +227,30 @@ test('chunks are copied a slice at a time, pausing between slices', async () => 
   assert.equal(pauses, 3);  // after 3, 6 (4 + 2) and 9 bytes
 });
 
-test('fetchJsonProgress reports the fraction after every chunk, at most 1', async () => {
+test('the core file\'s progress: the fraction of the build\'s size after every chunk, at most 1', async () => {
   const chunks = ['{"drugs":', '[1,2,3', ']}'];
-  const body = () => new ReadableStream({ start(c) { chunks.forEach((s) => c.enqueue(bytes(s))); c.close(); } });
-  const total = chunks.join('').length; // 17 bytes
+  const answer = (headers) => async () =>
+    new Response(new ReadableStream({ start(c) { chunks.forEach((s) => c.enqueue(bytes(s))); c.close(); } }), { headers });
+  const noBody = async () => ({ ok: true, body: null, headers: new Headers(), arrayBuffer: async () => bytes('{"drugs":[1,2,3]}').buffer });
   const cases = [
-    [20, [9 / 20, 15 / 20, 17 / 20]],
-    [10, [0.9, 1, 1]],
-    [0, []],
+    // build's size, the answer, fractions seen
+    [20, answer({ 'content-length': '17' }), [9 / 20, 15 / 20, 17 / 20]],
+    [10, answer({}), [0.9, 1, 1]],
+    [20, noBody, [17 / 20]],
+    [0, answer({}), []],
   ];
-  for (const [size, want] of cases) {
+  for (const [size, fetchFn, want] of cases) {
     const seen = [];
-    const out = await fetchJsonProgress('./core.json', size, (f) => seen.push(f), async () => new Response(body()));
-    assert.equal(text(out), '{"drugs":[1,2,3]}');
-    assert.equal(out.length, total);
+    let heap = null;
+    const alloc = (n) => {
+      heap = new Uint8Array(n);
+      return (part, at) => heap.set(part, at);
+    };
+    assert.equal(progressOf(0, () => {}), null);
+    await fetchInto('./core.json', alloc, { fetchFn, onBytes: progressOf(size, (f) => seen.push(f)) });
+    assert.equal(text(heap), '{"drugs":[1,2,3]}');
     assert.deepEqual(seen, want, `size ${size}`);
   }
-  const noBody = { ok: true, body: null, arrayBuffer: async () => bytes('{}').buffer };
-  assert.equal(text(await fetchJsonProgress('./core.json', 100, () => assert.fail(), async () => noBody)), '{}');
-  await assert.rejects(fetchJsonProgress('./core.json', 1, () => {}, async () => new Response('', { status: 503 })),
-    { message: './core.json: 503' });
 });
 
 test('progress line: percentage rounded as Math.round does', () => {

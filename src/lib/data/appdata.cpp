@@ -163,7 +163,8 @@ AppDataResult readAppData(std::map<std::string, std::string>&& files, LabelCheck
   return res;
 }
 
-AppDataResult readAppDataBundle(std::string_view text, bool labelsPartial) {
+namespace {
+AppDataResult readBundle(std::string_view text, bool labelsPartial, std::string* own) {
   AppDataResult res;
   std::vector<JsonMember> list;
   if (!jsonObjectMembers(text, list)) {
@@ -186,7 +187,13 @@ AppDataResult readAppDataBundle(std::string_view text, bool labelsPartial) {
   if (!records("drugs", readDrug, d->drugs) || !records("sets", readSet, d->sets) ||
       !records("cards", readCard, d->cards) || !records("sources", readSource, d->sources))
     return res;
-  for (auto& r : kRaw) (*d).*r.member = memberText(m, r.key);
+  // the largest member kept as text takes the bundle's own buffer, when it is handed over, instead of a copy
+  const RawKey* largest = nullptr;
+  if (own)
+    for (auto& r : kRaw)
+      if (member(m, r.key).size() > (largest ? member(m, largest->key).size() : 0)) largest = &r;
+  for (auto& r : kRaw)
+    if (&r != largest) (*d).*r.member = memberText(m, r.key);
   d->terms = memberText(m, "terms", '[');
   if (auto supplies = memberText(m, "supplies", '{')) {
     rapidjson::Document doc;
@@ -198,9 +205,25 @@ AppDataResult readAppDataBundle(std::string_view text, bool labelsPartial) {
     if (json::parse(*updated, doc) && doc.IsString() && doc.GetStringLength())
       d->_updated = std::string(doc.GetString(), doc.GetStringLength());
   }
+  std::string_view v = largest ? member(m, largest->key) : std::string_view();
+  if (!v.empty() && v != "null") {
+    size_t at = static_cast<size_t>(v.data() - text.data()), n = v.size();
+    std::string& buffer = *own;
+    buffer.erase(at + n);
+    buffer.erase(0, at);  // moved within memory already touched
+    (*d).*largest->member = std::move(buffer);
+  }
   demoteRecalledProducts(*d);
   res.data = std::move(d);
   return res;
+}
+}  // namespace
+
+AppDataResult readAppDataBundle(std::string_view text, bool labelsPartial) { return readBundle(text, labelsPartial, nullptr); }
+
+AppDataResult readAppDataBundle(std::string&& text, bool labelsPartial) {
+  std::string_view view = text;
+  return readBundle(view, labelsPartial, &text);
 }
 
 std::vector<DataCheck> dataChecks(const AppData& d) {

@@ -67,6 +67,11 @@ AppDataResult readAppData(std::map<std::string, std::string>&& files, LabelCheck
 // Builds the bundle from one JSON object whose members are AppData's members (the inline data and the
 // web core file). A missing or malformed required member fails; `labelsPartial` marks the core file.
 AppDataResult readAppDataBundle(std::string_view text, bool labelsPartial = false);
+// The same, taking the text over: its largest member kept as text keeps the text's buffer.
+AppDataResult readAppDataBundle(std::string&& text, bool labelsPartial = false);
+inline AppDataResult readAppDataBundle(const char* text, bool labelsPartial = false) {
+  return readAppDataBundle(std::string_view(text), labelsPartial);
+}
 
 // A record holding an impossible dose or concentration (see plausible.h): its file, its address
 // ("drug:<id>", "card:<id>"), the part of it ("regimen <id>", "product <item_seq>", "weight_doses <n>")

@@ -71,6 +71,12 @@ TEST(WebFiles, TheCoreFileIsTheBundleAndThePartsTheWholeLabelFile) {
   AppDataResult separate = readAppData(files), core = readAppDataBundle(w.core, true);
   ASSERT_TRUE(separate.ok() && core.ok()) << core.error;
   EXPECT_TRUE(core.data->labelsPartial);
+  // read from a text handed over, the largest member keeping its buffer: the same bundle
+  AppDataResult taken = readAppDataBundle(std::string(w.core), true);
+  ASSERT_TRUE(taken.ok()) << taken.error;
+  EXPECT_EQ(appDataCountsJson(*taken.data), appDataCountsJson(*core.data));
+  EXPECT_EQ(taken.data->labels, core.data->labels);
+  EXPECT_EQ(taken.data->v2, core.data->v2);
   EXPECT_EQ(countsWithoutLabels(*core.data), countsWithoutLabels(*separate.data));
   ASSERT_TRUE(core.data->labels && separate.data->labels);
   EXPECT_LT(core.data->labels->size(), separate.data->labels->size());
