@@ -376,8 +376,8 @@ void App::onWork(double ms) {
   // Pieces of well under a millisecond each (the DUR file and the rehearsal's are pieces of a few),
   // until the slice is used: what the first typing needs soonest first (the search index, the
   // rehearsal of its search, the DUR file its first drug screen reads, the rehearsal of that
-  // screen, the typo index, the rehearsal of a word it corrects), then the label file and the
-  // dictionary. The DUR file is two pieces of its own (its parse, its records): read inside the
+  // screen, the typo index, the rehearsal of a word it corrects), then the label file, the
+  // dictionary, and a web build's whole label file. The DUR file is two pieces of its own (its parse, its records): read inside the
   // drawing, it made one piece of both.
   do {
     if (!search_->indexReady()) search_->warmIndex();
@@ -386,8 +386,9 @@ void App::onWork(double ms) {
     else if (!search_->pipeline().fuzzyReady()) search_->pipeline().warmFuzzy();
     else if (safety_->readDurStep()) continue;
     else if (labelsJob_) stepLabels();
-    else if (fullLabelsJob_) stepFullLabels();
-    else if (dictJob_ && dictJob_->step()) finishDict();
+    else if (dictJob_) {
+      if (dictJob_->step()) finishDict();
+    } else if (fullLabelsJob_) stepFullLabels();
   } while (working() && Clock::now() < end);
 }
 

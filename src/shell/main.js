@@ -126,29 +126,37 @@ function lateFetch(core) {
   });
 }
 
-// The dictionary and the old brand names, at first use; every failure is silent.
+// The dictionary and the old brand names, at first use; every failure is silent. Answers a promise
+// that settles once their fetch has ended (at once without a dictionary).
 function loadDict(core, runner, plan, onFirstUse) {
-  if (!plan.dictUrl) return;
-  onFirstUse(async () => {
-    const got = lateFetch(core);
-    const [dict] = await Promise.all([got('dict', plan.dictUrl), got('oldNames', plan.oldNamesUrl)]);
-    if (!dict) {
-      core.drop('oldNames');
-      return;
+  if (!plan.dictUrl) return Promise.resolve();
+  return new Promise((settled) => onFirstUse(async () => {
+    try {
+      const got = lateFetch(core);
+      const [dict] = await Promise.all([got('dict', plan.dictUrl), got('oldNames', plan.oldNamesUrl)]);
+      if (!dict) {
+        core.drop('oldNames');
+        return;
+      }
+      // the core takes it in between events and redraws once it is in
+      runner.apply(core.call('takeDict').frame);
+    } finally {
+      settled();
     }
-    // the core takes it in between events and redraws once it is in
-    runner.apply(core.call('takeDict').frame);
-  });
+  }));
 }
 
-// Web build: the label texts and the font, at first use; every failure is silent.
-function loadLater(core, runner, plan, onFirstUse) {
+// Web build: the label texts and the font, at first use; every failure is silent. The label parts
+// are asked for once the dictionary's fetch has ended (`after`): the search needs the dictionary
+// first, and the two downloads at once slowed the first typing.
+function loadLater(core, runner, plan, onFirstUse, after) {
   if (!plan.labelUrls.length) return;
   onFirstUse(async () => {
     if (!window.matchMedia('(pointer: coarse)').matches) {
       const font = byId('font-later');
       if (font) font.media = 'all';
     }
+    await after;
     // all parts or none; the core reads them between events
     const got = lateFetch(core);
     const keys = plan.labelUrls.map((_, i) => `labels.${i}`);
@@ -235,8 +243,8 @@ async function boot() {
       }
     }
     const onFirstUse = createFirstUse(window, () => plan.deepQuery || !!typed || !!bootText());
-    loadLater(core, runner, plan, onFirstUse);
-    loadDict(core, runner, plan, onFirstUse);
+    const dictFetched = loadDict(core, runner, plan, onFirstUse);
+    loadLater(core, runner, plan, onFirstUse, dictFetched);
   } catch (e) {
     showBootError(e && typeof e === 'object' && 'message' in e ? String(e.message) : String(e));
     splash('skip');
