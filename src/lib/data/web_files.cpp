@@ -112,7 +112,7 @@ WebFiles webFiles(const std::map<std::string, std::string>& files, size_t parts)
       if (jsonObjectMembers(text, top)) value = memberOf(top, list);
       if (value && value->front() != '[') value.reset();
       if (!value && f.required) w.error = std::string(f.path) + ": no \"" + list + "\" list";
-    } else if (f.required && text.front() != '[') {
+    } else if (f.required && text[text.find_first_not_of(" \t\r\n")] != '[') {
       w.error = std::string(f.path) + ": not a list";  // the record files without a wrapper (sources)
     } else {
       value = text;

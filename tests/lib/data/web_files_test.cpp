@@ -132,6 +132,7 @@ TEST(WebFiles, MissingAndMalformedFiles) {
       {"cards", R"({"cards":{}})", "data/cards.json: no \"cards\" list"},
       {"sources", "null", "data/sources.json: not JSON"},
       {"sources", R"({"sources":[]})", "data/sources.json: not a list"},
+      {"sources", "\n [ ]\n", ""},
       {"drugs", "\xEF\xBB\xBF{\"drugs\":[]}", ""},       // a byte-order mark is dropped
       {"renal", "{\"renal\":", ""},                       // an optional file that is malformed is left out
       {"terms", R"({"terms":{}})", ""},                   // as is one without its list
