@@ -377,8 +377,8 @@ void App::onWork(double ms) {
   // until the slice is used: what the first typing needs soonest first (the search index, the
   // rehearsal of its search, the DUR file its first drug screen reads, the rehearsal of that
   // screen, the typo index, the rehearsal of a word it corrects), then the label file, the
-  // dictionary, and a web build's whole label file. The DUR file is two pieces of its own (its parse, its records): read inside the
-  // drawing, it made one piece of both.
+  // dictionary, and a web build's whole label file. The DUR file is two pieces of its own (its
+  // parse, its records): read inside the drawing, it made one piece of both.
   do {
     if (!search_->indexReady()) search_->warmIndex();
     else if (rehearsed_ > 0 && safety_->readDurStep()) continue;

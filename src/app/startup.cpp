@@ -5,6 +5,7 @@
 #include <rapidjson/memorystream.h>
 #include <rapidjson/reader.h>
 
+#include "lib/data/json.h"
 #include "lib/data/jsonread.h"
 
 namespace tivra {
@@ -12,7 +13,7 @@ namespace tivra {
 namespace {
 // Text decoding drops a leading byte-order mark, as the browser's JSON reading does.
 void dropBom(std::string& s) {
-  if (s.size() >= 3 && s.compare(0, 3, "\xEF\xBB\xBF") == 0) s.erase(0, 3);
+  if (json::withoutBom(s).size() != s.size()) s.erase(0, 3);
 }
 }  // namespace
 

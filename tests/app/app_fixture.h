@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "app/memory_env.h"
 #include "lib/data/json.h"
+#include "../sample_files.h"
 
 namespace tivra::testing {
 
@@ -24,11 +25,7 @@ inline std::string readFile(const std::string& path) {
 
 inline std::shared_ptr<const AppData> sampleData() {
   static std::shared_ptr<const AppData> data = [] {
-    std::map<std::string, std::string> files;
-    for (const DataFile& f : dataFiles()) {
-      std::string text = readFile(std::string(TIVRA_SOURCE_DIR) + "/" + f.path);
-      if (!text.empty()) files.emplace(f.key, std::move(text));
-    }
+    std::map<std::string, std::string> files = sampleFiles();
     // as the page's start reads them: the label file checked by its reading after the start
     AppDataResult r = readAppData(std::move(files), LabelCheck::Later);
     EXPECT_TRUE(r.ok()) << r.error;

@@ -175,21 +175,8 @@ TEST(AppLabels, AMalformedFileIsNoLabelsWhenItsCheckIsDoneLater) {
   }
 }
 
-}  // namespace
-}  // namespace tivra::testing
-
-namespace tivra::testing {
-namespace {
-
 // The sample's files as the web site serves them: the core file, and the label file in parts.
-WebFiles sampleWebFiles() {
-  std::map<std::string, std::string> files;
-  for (const DataFile& f : dataFiles()) {
-    std::string text = readFile(std::string(TIVRA_SOURCE_DIR) + "/" + f.path);
-    if (!text.empty()) files.emplace(f.key, std::move(text));
-  }
-  return webFiles(files);
-}
+WebFiles sampleWebFiles() { return webFiles(sampleFiles()); }
 
 std::vector<std::shared_ptr<const std::string>> shared(const std::vector<std::string>& parts) {
   std::vector<std::shared_ptr<const std::string>> out;

@@ -79,9 +79,10 @@ export async function serve(root = WEB, { extra = {}, hidden = [], cache = false
   };
 }
 
-// Runs fn(server) against a fresh server over the assembled web files (options as for serve), then closes it.
+// Runs fn(server) against a fresh server over the assembled web files (options as for serve, and
+// `root`: other served files), then closes it.
 export async function withServer(options, fn) {
-  const server = await serve(WEB, options);
+  const server = await serve(options.root ?? WEB, options);
   try {
     return await fn(server);
   } finally {

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { mkdir } from 'node:fs/promises';
 import path from 'node:path';
 
-import { ARTIFACTS, launch, serve, typeQuery, WEB } from './lib.mjs';
+import { ARTIFACTS, launch, typeQuery, WEB, withServer } from './lib.mjs';
 
 const SITE = process.env.TIVRA_SITE || path.resolve(WEB, '..', 'site');
 const READY = '#app #side .nav-item';
@@ -19,15 +19,6 @@ before(async () => {
   await mkdir(ARTIFACTS, { recursive: true });
 });
 after(async () => { await browser?.close(); });
-
-async function withSite(root, options, fn) {
-  const server = await serve(root, options);
-  try {
-    return await fn(server);
-  } finally {
-    await server.close();
-  }
-}
 
 // The query's drug screen: its answer block's text and the detail's whole text.
 async function drugScreen(server, size = { w: 1280, h: 800 }) {
@@ -47,7 +38,7 @@ const answer = (page) => page.$eval('#detail .ans', (a) => a.textContent);
 const labelFold = (page) => page.$eval('#detail #sec-lbl', (d) => d.textContent);
 
 test('the web site starts on its core file and reads the label texts at first use', async () => {
-  const separate = await withSite(WEB, {}, async (server) => {
+  const separate = await withServer({}, async (server) => {
     const page = await drugScreen(server);
     const got = await answer(page);
     assert.match(await labelFold(page), /용법/);
@@ -55,7 +46,7 @@ test('the web site starts on its core file and reads the label texts at first us
     await page.close();
     return got;
   });
-  await withSite(SITE, {}, async (server) => {
+  await withServer({ root: SITE }, async (server) => {
     const page = await browser.page();
     await page.goto(`${server.url}/index.html`);
     await page.waitForSelector(READY, { state: 'attached' });
@@ -82,7 +73,7 @@ test('the web site starts on its core file and reads the label texts at first us
 });
 
 test('on the web site a label part that fails leaves the dosage texts and the loading line', async () => {
-  await withSite(SITE, { hidden: ['/labels-2.json'] }, async (server) => {
+  await withServer({ root: SITE, hidden: ['/labels-2.json'] }, async (server) => {
     const page = await drugScreen(server, { w: 380, h: 640 });
     for (let i = 0; !server.requests.some((r) => r.startsWith('/labels-2.json')); i++) {
       assert.ok(i < 100, 'the label parts are asked for at first use');

@@ -39,6 +39,9 @@ bool parse(std::string_view text, rapidjson::Document& doc, std::string* error =
 // they nest a few levels, so anything deeper is refused with an error instead of being carried on.
 inline constexpr size_t kRequestDepth = 1000;
 
+// The text without a leading UTF-8 byte-order mark, as the browser's JSON reading drops it.
+inline std::string_view withoutBom(std::string_view s) { return s.substr(0, 3) == "\xEF\xBB\xBF" ? s.substr(3) : s; }
+
 // JSON string literal of UTF-8 text, with quotes; invalid UTF-8 is written as U+FFFD.
 std::string quote(std::string_view s);
 // JSON number text (JavaScript's shortest form; non-finite numbers are null, as JSON.stringify does).

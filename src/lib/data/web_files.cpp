@@ -32,10 +32,6 @@ const char* listKey(std::string_view key) {
   return nullptr;
 }
 
-std::string_view withoutBom(std::string_view s) {
-  return s.substr(0, 3) == "\xEF\xBB\xBF" ? s.substr(3) : s;
-}
-
 struct LabelFile {
   std::vector<JsonMember> top, texts;
   std::string_view drugs;
@@ -101,7 +97,7 @@ WebFiles webFiles(const std::map<std::string, std::string>& files, size_t parts)
   std::string core = "{";
   for (const DataFile& f : dataFiles()) {
     auto it = files.find(f.key);
-    std::string_view text = it == files.end() ? std::string_view() : withoutBom(it->second);
+    std::string_view text = it == files.end() ? std::string_view() : json::withoutBom(it->second);
     std::optional<std::string_view> value;
     std::vector<JsonMember> top;
     if (text.empty()) {

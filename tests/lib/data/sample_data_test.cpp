@@ -1,10 +1,9 @@
 // The shipped sample data set loads, and its records refer only to things that exist.
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "../../sample_files.h"
 #include "lib/data/appdata.h"
 #include "lib/set/setflag.h"
 
@@ -12,15 +11,7 @@ using namespace tivra;
 
 namespace {
 std::shared_ptr<const AppData> sample() {
-  std::map<std::string, std::string> files;
-  for (auto& f : dataFiles()) {
-    std::ifstream in(std::string(TIVRA_SOURCE_DIR) + "/" + f.path, std::ios::binary);
-    if (!in) continue;
-    std::ostringstream text;
-    text << in.rdbuf();
-    files.emplace(f.key, text.str());
-  }
-  auto r = readAppData(files);
+  auto r = readAppData(tivra::testing::sampleFiles());
   EXPECT_TRUE(r.ok()) << r.error;
   return r.data;
 }

@@ -6,10 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <fstream>
 #include <memory>
-#include <sstream>
 
+#include "../../sample_files.h"
 #include "lib/data/appdata.h"
 #include "lib/data/data_check.h"
 #include "lib/label/label.h"
@@ -18,18 +17,6 @@
 using namespace tivra;
 
 namespace {
-
-std::map<std::string, std::string> sampleFiles() {
-  std::map<std::string, std::string> files;
-  for (const DataFile& f : dataFiles()) {
-    std::ifstream in(std::string(TIVRA_SOURCE_DIR) + "/" + f.path, std::ios::binary);
-    if (!in) continue;
-    std::ostringstream text;
-    text << in.rdbuf();
-    files.emplace(f.key, std::move(text).str());
-  }
-  return files;
-}
 
 std::string blocksText(const std::vector<Block>& blocks) {
   std::string out;
@@ -62,7 +49,7 @@ std::map<std::string, std::string> minimalFiles() {
 }  // namespace
 
 TEST(WebFiles, TheCoreFileIsTheBundleAndThePartsTheWholeLabelFile) {
-  auto files = sampleFiles();
+  auto files = tivra::testing::sampleFiles();
   WebFiles w = webFiles(files);
   ASSERT_TRUE(w.ok()) << w.error;
   // the bundle keeps each file's value without the whitespace after it
