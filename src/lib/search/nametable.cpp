@@ -2,6 +2,7 @@
 #include "lib/search/nametable.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tivra {
 
@@ -47,6 +48,27 @@ void eachPair(std::string_view s, Fn fn) {
     i += n;
   }
 }
+// Sorts (pair, name) entries by pair, the names of a pair kept in the order they came (id order):
+// a radix sort over the two code points, 14 bits a pass (a code point has at most 21), each pass
+// skipped when every entry has the same digit there. A comparison sort moved each entry about
+// twenty times; this moves it at most three.
+void sortByPairKeepingIds(std::vector<std::pair<uint64_t, uint32_t>>& v) {
+  constexpr int kBits = 14;
+  constexpr uint64_t kMask = (uint64_t{1} << kBits) - 1;
+  // the pair's two code points side by side in 42 bits, in the same order as the key
+  auto packed = [](uint64_t k) { return ((k >> 32) << 21) | (k & 0x1FFFFF); };
+  std::vector<std::pair<uint64_t, uint32_t>> out(v.size());
+  std::vector<uint32_t> count(size_t{1} << kBits);
+  for (int shift = 0; shift < 42; shift += kBits) {
+    std::fill(count.begin(), count.end(), 0);
+    for (const auto& e : v) ++count[(packed(e.first) >> shift) & kMask];
+    if (!v.empty() && count[(packed(v[0].first) >> shift) & kMask] == v.size()) continue;
+    uint32_t at = 0;
+    for (uint32_t& c : count) at += std::exchange(c, at);
+    for (const auto& e : v) out[count[(packed(e.first) >> shift) & kMask]++] = e;
+    v.swap(out);
+  }
+}
 }  // namespace
 
 uint32_t* NameTable::slot(std::string_view name) {
@@ -87,9 +109,7 @@ bool NameTable::finishStep() {
   const uint32_t n = static_cast<uint32_t>(size());
   switch (f.stage) {
     case 0: {  // the sorted order, and the runs of names sharing their first two bytes
-      sorted_.resize(n);
-      for (uint32_t i = 0; i < n; ++i) sorted_[i] = i;
-      std::sort(sorted_.begin(), sorted_.end(), [&](uint32_t a, uint32_t b) { return name(a) < name(b); });
+      sortNames();
       byTwoBytes_.clear();
       for (uint32_t i = 0; i < n; ++i) {
         std::string_view nm = name(sorted_[i]);
@@ -119,7 +139,7 @@ bool NameTable::finishStep() {
       return false;
     }
     case 2:
-      std::stable_sort(f.seen.begin(), f.seen.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      sortByPairKeepingIds(f.seen);
       f.stage = 3;
       return false;
     default: {  // the postings laid out
@@ -144,6 +164,25 @@ bool NameTable::finishStep() {
       return true;
     }
   }
+}
+
+void NameTable::sortNames() {
+  // Compared first by their first eight bytes as one number (most names differ there), by the whole
+  // name only where those are equal: the same order as comparing the names, with far fewer reads of
+  // the text.
+  const uint32_t n = static_cast<uint32_t>(size());
+  std::vector<std::pair<uint64_t, uint32_t>> keyed(n);
+  for (uint32_t i = 0; i < n; ++i) {
+    std::string_view nm = name(i);
+    uint64_t k = 0;
+    for (size_t b = 0; b < 8; ++b) k = (k << 8) | (b < nm.size() ? static_cast<unsigned char>(nm[b]) : 0u);
+    keyed[i] = {k, i};
+  }
+  std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+    return a.first != b.first ? a.first < b.first : name(a.second) < name(b.second);
+  });
+  sorted_.resize(n);
+  for (uint32_t i = 0; i < n; ++i) sorted_[i] = keyed[i].second;
 }
 
 bool NameTable::find(std::string_view name, uint32_t* id) const {

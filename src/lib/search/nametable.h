@@ -48,6 +48,7 @@ class NameTable {
   static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
   uint32_t* slot(std::string_view name);  // the id's slot of a name in the open-addressed id table
   void growSlots();
+  void sortNames();  // sorted_: every id in the order of its name's bytes
 
   std::string text_;                  // every name, one after another
   std::vector<uint32_t> start_{0};    // where name i begins in text_; one more entry than names

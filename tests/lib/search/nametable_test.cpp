@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -63,5 +64,43 @@ TEST(NameTable, FinishedInPiecesAnswersAsFinishedAtOnce) {
   for (const std::string& w : words) {
     SCOPED_TRACE(w);
     EXPECT_EQ(answers(pieces, w), answers(once, w));
+  }
+}
+
+// The sorted order and the pair lists against a plain scan of the names: names equal in their first
+// eight bytes and apart after them, a name that begins another, bytes above 0x7F, and characters
+// outside the basic plane (their pairs differ in the highest bits of the key).
+TEST(NameTable, LookupsAgreeWithAPlainScan) {
+  std::vector<std::string> names = {
+      "아목시실린캡슐", "아목시실린정", "아목시", "아목시실린", "abcdefgh", "abcdefghij", "abcdefgh1",
+      "abcdefgg", "ab", "a", "😀정", "정😀", "😀😁", "가😀나", "zz\x7f", "zz\xc2\x80", "정 500mg", "정500mg",
+  };
+  for (int i = 0; i < 300; ++i) names.push_back(syllable(i * 31) + syllable(i % 7) + (i % 5 ? "" : "😀"));
+  NameTable t;
+  for (const std::string& n : names) t.add(n);
+  t.finish();
+  auto scanPrefix = [&](const std::string& w) {
+    std::vector<std::string> hits;
+    for (const std::string& n : names)
+      if (n.compare(0, w.size(), w) == 0) hits.push_back(n);
+    std::sort(hits.begin(), hits.end());
+    return hits;
+  };
+  auto scanContaining = [&](const std::string& w) {
+    std::vector<std::pair<std::string, size_t>> hits;
+    for (const std::string& n : names)
+      if (size_t at = n.find(w); at != std::string::npos) hits.emplace_back(n, at);
+    return hits;
+  };
+  std::vector<std::string> words = {"", "a", "ab", "abcdefgh", "아목시", "목시", "실린", "😀", "😀정", "정😀", "😀😁",
+                                    "zz", "z\xc2\x80", "500", "정 5", syllable(31) + syllable(1)};
+  for (const std::string& w : words) {
+    SCOPED_TRACE(w);
+    std::vector<std::string> prefixed;
+    t.withPrefix(w, [&](uint32_t id) { prefixed.emplace_back(t.name(id)); });
+    EXPECT_EQ(prefixed, scanPrefix(w));
+    std::vector<std::pair<std::string, size_t>> containing;
+    t.containing(w, [&](uint32_t id, size_t at) { containing.emplace_back(std::string(t.name(id)), at); });
+    if (!w.empty()) EXPECT_EQ(containing, scanContaining(w));
   }
 }
