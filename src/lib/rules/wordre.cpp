@@ -29,7 +29,10 @@ const JsRegex& directionRe() {
 std::string wordPattern(std::string_view word) {
   std::u16string w = toU16(word);
   std::u16string p;
-  if (!w.empty() && isHangul(w.front())) p += u"(?<![가-힣])";
+  // The Hangul edges are matched case-sensitively: Hangul has no case, so they match the same, and a
+  // caseless class of eleven thousand syllables costs the regex compiler a case lookup for each one
+  // (tens of microseconds a word, for every rule word at start-up).
+  if (!w.empty() && isHangul(w.front())) p += u"(?-i:(?<![가-힣]))";
   else if (!w.empty() && isLatin(w.front())) p += u"(?<![A-Za-z])";
   for (size_t i = 0; i < w.size(); ++i) {
     char16_t c = w[i];
@@ -45,7 +48,7 @@ std::string wordPattern(std::string_view word) {
       p += c;
     }
   }
-  if (w.size() == 1 && isHangul(w[0])) p += u"(?=$|[^가-힣]|[이가을를은는에도만](?![가-힣]))";
+  if (w.size() == 1 && isHangul(w[0])) p += u"(?-i:(?=$|[^가-힣]|[이가을를은는에도만](?![가-힣])))";
   if (!w.empty() && isLatin(w.back())) p += u"(?![A-Za-z])";
   return toU8(p);
 }

@@ -24,6 +24,8 @@ TEST(WordRe, TextWords) {
       {"열", "39도 열", true},               // end of text
       {"열", "열, 기침", true},
       {"asa", "ASA 100", true},             // case-insensitive
+      {"혈압 BP", "혈압 bp 높음", true},        // ... after a Hangul start too
+      {"정 MG", "두정 mg", false},
       {"asa", "aspirin basal", false},
       {"asa", "xasa", false},               // Latin word start
       {"asa", "asap", false},               // Latin word end
