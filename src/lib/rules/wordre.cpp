@@ -57,7 +57,9 @@ RuleWord wordRe(std::string_view word) {
   RuleWord out;
   std::u16string w = trim(toU16(word));
   if (w.empty()) return out;
-  if (auto m = directionRe().exec(std::u16string_view(w))) {
+  // only a word ending in "(높음)" or "(낮음)" can be a direction word: the others skip the pattern
+  bool direction = w.ends_with(u"(높음)") || w.ends_with(u"(낮음)");
+  if (auto m = direction ? directionRe().exec(std::u16string_view(w)) : std::nullopt) {
     out.dirLabel = m->u8(1);
     out.dirHigh = m->u8(2) == "높음";
     return out;

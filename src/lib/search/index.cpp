@@ -133,6 +133,7 @@ bool SearchIndex::buildStep() {
 
 void SearchIndex::addDrugProducts(size_t drug) {
   std::vector<ProductKey> keys;
+  keys.reserve(data_.drugs[drug].products.size());
   drugProductKeys(data_.drugs[drug], static_cast<int>(drug), keys);
   for (ProductKey& k : keys) {
     drugProducts_[drug].push_back(static_cast<uint32_t>(main_.products.size()));

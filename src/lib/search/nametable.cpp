@@ -124,16 +124,9 @@ bool NameTable::finishStep() {
       f.stage = 1;
       return false;
     }
-    case 1: {  // each name listed once under each of its pairs, in id order
-      std::vector<uint64_t> own;
+    case 1: {  // each name under each of its pairs, in id order (a pair twice in a name: twice, for now)
       const uint32_t end = std::min(n, f.next + kNamesAPiece);
-      for (uint32_t i = f.next; i < end; ++i) {
-        own.clear();
-        eachPair(name(i), [&](uint64_t k) { own.push_back(k); });
-        std::sort(own.begin(), own.end());
-        own.erase(std::unique(own.begin(), own.end()), own.end());
-        for (uint64_t k : own) f.seen.emplace_back(k, i);
-      }
+      for (uint32_t i = f.next; i < end; ++i) eachPair(name(i), [&](uint64_t k) { f.seen.emplace_back(k, i); });
       f.next = end;
       if (end == n) f.stage = 2;
       return false;
@@ -152,6 +145,8 @@ bool NameTable::finishStep() {
         if (i == 0 || seen[i].first != seen[i - 1].first) {
           pairKeys_.push_back(seen[i].first);
           pairStart_.push_back(static_cast<uint32_t>(pairNames_.size()));
+        } else if (seen[i].second == seen[i - 1].second) {
+          continue;  // the same pair again in the same name: the sort kept them side by side
         }
         pairNames_.push_back(seen[i].second);
       }

@@ -73,7 +73,8 @@ TEST(NameTable, FinishedInPiecesAnswersAsFinishedAtOnce) {
 TEST(NameTable, LookupsAgreeWithAPlainScan) {
   std::vector<std::string> names = {
       "아목시실린캡슐", "아목시실린정", "아목시", "아목시실린", "abcdefgh", "abcdefghij", "abcdefgh1",
-      "abcdefgg", "ab", "a", "😀정", "정😀", "😀😁", "가😀나", "zz\x7f", "zz\xc2\x80", "정 500mg", "정500mg",
+      "abcdefgg", "ab", "a", "😀정", "정😀", "😀😁", "가😀나", "zz\x7f", "zz\xc2\x80", "정 500mg", "정500mg", "ababab",
+      "나나나나", "😀😁😀😁",
   };
   for (int i = 0; i < 300; ++i) names.push_back(syllable(i * 31) + syllable(i % 7) + (i % 5 ? "" : "😀"));
   NameTable t;
@@ -93,7 +94,7 @@ TEST(NameTable, LookupsAgreeWithAPlainScan) {
     return hits;
   };
   std::vector<std::string> words = {"", "a", "ab", "abcdefgh", "아목시", "목시", "실린", "😀", "😀정", "정😀", "😀😁",
-                                    "zz", "z\xc2\x80", "500", "정 5", syllable(31) + syllable(1)};
+                                    "zz", "z\xc2\x80", "500", "정 5", "ba", "나나", "😁😀", syllable(31) + syllable(1)};
   for (const std::string& w : words) {
     SCOPED_TRACE(w);
     std::vector<std::string> prefixed;
