@@ -161,22 +161,26 @@ std::string jsLower(std::string_view s) {
 
 namespace {
 
-// Drops the separators and the points not between two digits from text already normalised and
-// lower-cased whose separators are all ASCII (the same rule as below, on bytes: a neighbour that
-// is part of a longer character is no digit).
-std::string stripSeparators(std::string_view s) {
-  std::string kept;
-  kept.reserve(s.size());
-  for (char c : s)
-    if (!(c == ' ' || (c >= 0x09 && c <= 0x0D) || c == '-' || c == '_' || c == '(' || c == ')')) kept.push_back(c);
-  std::string out;
-  out.reserve(kept.size());
-  for (size_t i = 0; i < kept.size(); ++i) {
-    if (kept[i] == '.' && !(i > 0 && isAsciiDigit(static_cast<unsigned char>(kept[i - 1])) && i + 1 < kept.size() &&
+// Lower-cases the ASCII capitals of text already normalised, and drops its separators and the
+// points not between two digits, when its separators are all ASCII (the same rule as below, on
+// bytes: a neighbour that is part of a longer character is no digit). Written into sized buffers:
+// a character appended at a time costs a call each in WebAssembly, and this runs for every name.
+std::string lowerWithoutSeparators(std::string_view s) {
+  std::string kept(s.size(), '\0');
+  size_t n = 0;
+  for (char c : s) {
+    if (c == ' ' || (c >= 0x09 && c <= 0x0D) || c == '-' || c == '_' || c == '(' || c == ')') continue;
+    kept[n++] = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+  }
+  std::string out(n, '\0');
+  size_t m = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (kept[i] == '.' && !(i > 0 && isAsciiDigit(static_cast<unsigned char>(kept[i - 1])) && i + 1 < n &&
                             isAsciiDigit(static_cast<unsigned char>(kept[i + 1]))))
       continue;
-    out.push_back(kept[i]);
+    out[m++] = kept[i];
   }
+  out.resize(m);
   return out;
 }
 
@@ -203,12 +207,7 @@ bool plainKorean(std::string_view s) {
 
 std::string norm(std::string_view s) {
   // The common case (names and words of the records, typed queries) without decoding.
-  if (plainKorean(s)) {
-    std::string lower(s);
-    for (char& c : lower)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return stripSeparators(lower);
-  }
+  if (plainKorean(s)) return lowerWithoutSeparators(s);
   return normGeneral(s);
 }
 

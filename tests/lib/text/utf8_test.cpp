@@ -1,5 +1,6 @@
 // Invalid UTF-8 replaced as the browser's decoder replaces it, in every JSON text the core writes.
 #include "lib/text/utf8.h"
+#include "lib/text/utf16.h"
 
 #include <gtest/gtest.h>
 
@@ -49,3 +50,26 @@ TEST(Utf8, JsonTextsAreWellFormed) {
 
 }  // namespace
 
+
+namespace {
+// UTF-16 back to UTF-8 at each length boundary; a lone surrogate becomes one replacement character.
+TEST(Utf16ToUtf8, EveryLengthAndLoneSurrogates) {
+  struct Case {
+    std::u16string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {u"", ""},
+      {u"\u007F", "\x7F"},
+      {u"\u0080\u07FF", "\xC2\x80\xDF\xBF"},
+      {u"\u0800가\uFFFF", "\xE0\xA0\x80\xEA\xB0\x80\xEF\xBF\xBF"},
+      {u"a\U0001F600", "a\xF0\x9F\x98\x80"},           // a pair: four bytes from two units
+      {u"\U0010FFFF\U0010FFFF", "\xF4\x8F\xBF\xBF\xF4\x8F\xBF\xBF"},
+      {std::u16string(1, char16_t(0xD800)), R},        // a high surrogate at the end
+      {std::u16string{char16_t(0xDC00), u'a'}, R + "a"},  // a low surrogate first
+      {std::u16string{char16_t(0xD83D), char16_t(0xD83D), char16_t(0xDE00)}, R + "\xF0\x9F\x98\x80"},
+      {std::u16string(50, u'가'), [] { std::string s; for (int i = 0; i < 50; ++i) s += "가"; return s; }()},
+  };
+  for (const Case& c : cases) EXPECT_EQ(toU8(c.in), c.out) << c.out;
+}
+}  // namespace
