@@ -43,9 +43,17 @@ std::u16string toU16(std::string_view s) {
 }
 
 std::string toU8(std::u16string_view s) {
-  // Written into a buffer of the longest size (three bytes a unit; a pair of two units takes four)
-  // and cut to length: a byte appended at a time costs a call each in WebAssembly.
-  std::string out(s.size() * 3, '\0');
+  // The length first, then the bytes written into a buffer of that size: a byte appended at a time
+  // costs a call each in WebAssembly, and a buffer of the longest size is three times the memory.
+  size_t len = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char16_t c = s[i];
+    if (c < 0x80) len += 1;
+    else if (c < 0x800) len += 2;
+    else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) len += 4, ++i;
+    else len += 3;  // the rest of the plane, and a lone surrogate's replacement character
+  }
+  std::string out(len, '\0');
   size_t n = 0;
   for (size_t i = 0; i < s.size(); ++i) {
     char32_t cp = s[i];
@@ -70,7 +78,6 @@ std::string toU8(std::u16string_view s) {
       out[n++] = static_cast<char>(0x80 | (cp & 0x3F));
     }
   }
-  out.resize(n);
   return out;
 }
 
