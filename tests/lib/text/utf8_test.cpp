@@ -48,10 +48,6 @@ TEST(Utf8, JsonTextsAreWellFormed) {
   EXPECT_EQ(out.rfind("{\"tokens\":[\"" + R + R + "케타민\",", 0), 0u) << out;
 }
 
-}  // namespace
-
-
-namespace {
 // UTF-16 back to UTF-8 at each length boundary; a lone surrogate becomes one replacement character.
 TEST(Utf16ToUtf8, EveryLengthAndLoneSurrogates) {
   struct Case {
@@ -72,4 +68,5 @@ TEST(Utf16ToUtf8, EveryLengthAndLoneSurrogates) {
   };
   for (const Case& c : cases) EXPECT_EQ(toU8(c.in), c.out) << c.out;
 }
+
 }  // namespace
